@@ -1,0 +1,19 @@
+# Chooses the operating-system layer: every file under src/platform that
+# ends in _posix.cpp or _win32.cpp belongs to exactly one system.
+if(WIN32)
+  set(VISOR_PLATFORM_SUFFIX win32)
+else()
+  set(VISOR_PLATFORM_SUFFIX posix)
+endif()
+
+file(GLOB VISOR_PLATFORM_PORTABLE CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*.cpp)
+list(FILTER VISOR_PLATFORM_PORTABLE EXCLUDE REGEX "_(posix|win32)\\.cpp$")
+list(FILTER VISOR_PLATFORM_PORTABLE EXCLUDE REGEX "_test\\.cpp$")
+file(GLOB VISOR_PLATFORM_SPECIFIC CONFIGURE_DEPENDS
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*_${VISOR_PLATFORM_SUFFIX}.cpp)
+set(VISOR_PLATFORM_SOURCES ${VISOR_PLATFORM_PORTABLE} ${VISOR_PLATFORM_SPECIFIC})
+
+set(THREADS_PREFER_PTHREAD_FLAG ON)
+find_package(Threads REQUIRED)
+set(VISOR_PLATFORM_LIBS Threads::Threads)

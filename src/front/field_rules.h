@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string_view>
+
+namespace front {
+
+// The three entry fields, numbered as the form asks for them.
+enum class FieldKind { calibration = 0, temperature = 1, speed = 2 };
+
+// At most this many characters stand in a field when Enter is pressed.
+constexpr int max_field_characters = 9;
+
+// Whether the field stores |c|: digits everywhere, "-" and "." in the
+// calibration field only.
+bool field_accepts_character(FieldKind kind, char c);
+
+// The value check applied after Enter: a second "-" after a leading one, a
+// second ".", or a value outside the field's range makes the text invalid.
+bool field_value_valid(FieldKind kind, std::string_view text);
+
+// The whole check for a text given at once (the command line): only stored
+// characters, at most nine of them, and a valid value.
+bool field_text_acceptable(FieldKind kind, std::string_view text);
+
+// The leading decimal number of |text| as a double, 0 when there is none;
+// the same in every locale.
+double leading_decimal_value(std::string_view text);
+
+struct FieldRange {
+  int low;
+  int high;
+};
+FieldRange field_range(FieldKind kind);
+
+}  // namespace front

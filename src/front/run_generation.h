@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+
+#include "front/generation_view.h"
+#include "platform/line_transport.h"
+#include "toolpath/entered_values.h"
+
+namespace front {
+
+enum class GenerationOutcome {
+  written,             // the file is complete and in place
+  cannot_create_file,  // reported before anything was generated
+  cannot_create_channel,
+  cannot_create_thread,
+  channel_failed,      // the generator stopped before its end marker
+  write_failed,
+  stopped,             // interrupted; the previous file is untouched
+};
+
+struct GenerationResult {
+  GenerationOutcome outcome;
+  std::uint64_t line_count = 0;
+  std::string detail;  // the system's reason, when there is one
+};
+
+// Creates the output file, the channel and the generator thread, receives
+// every line into the file and puts the file in place. Whatever the outcome,
+// the generator thread has ended and no temporary file remains.
+GenerationResult run_generation(
+    const EnteredValues& values, const std::string& output_path,
+    GenerationView& view,
+    platform::TransportKind transport = platform::TransportKind::mailbox);
+
+}  // namespace front

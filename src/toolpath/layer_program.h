@@ -1,0 +1,14 @@
+#pragma once
+
+#include "toolpath/generator_state.h"
+
+namespace toolpath {
+
+// The visor itself: five base strips of X sweeps, a travel back to the
+// start point, then 242 zig-zag cycles climbing 0.7 mm each.
+void run_layer_program(Generator& generator);
+
+// Lines the layer program sends, for any entered values.
+constexpr long layer_program_line_count = 4116321;
+
+}  // namespace toolpath
