@@ -22,10 +22,6 @@ bool field_value_valid(FieldKind kind, std::string_view text);
 // characters, at most nine of them, and a valid value.
 bool field_text_acceptable(FieldKind kind, std::string_view text);
 
-// The leading decimal number of |text| as a double, 0 when there is none;
-// the same in every locale.
-double leading_decimal_value(std::string_view text);
-
 struct FieldRange {
   int low;
   int high;

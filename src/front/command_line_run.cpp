@@ -1,0 +1,95 @@
+#include <chrono>
+#include <string>
+
+#include "front/command_line.h"
+#include "front/run_generation.h"
+#include "platform/stop_signals.h"
+#include "platform/user_output.h"
+
+namespace front {
+
+namespace {
+
+// A progress line on standard error, a few times a second, when a person
+// is watching it.
+class CommandLineView final : public GenerationView {
+ public:
+  CommandLineView(const std::string& path, bool show)
+      : path_(path), show_(show), last_(std::chrono::steady_clock::now()) {}
+
+  bool on_echo(std::uint64_t line_count, const char*) override {
+    if (platform::stop_signal() != 0) return false;
+    if (show_ && (line_count & 0x3FFF) == 0) {
+      auto now = std::chrono::steady_clock::now();
+      if (now - last_ >= std::chrono::milliseconds(200)) {
+        last_ = now;
+        show(line_count);
+      }
+    }
+    return true;
+  }
+
+  void finish() {
+    if (shown_) platform::write_error_text("\r\x1B[K");
+  }
+
+ private:
+  void show(std::uint64_t line_count) {
+    unsigned percent = static_cast<unsigned>(line_count * 100 / expected_line_count);
+    platform::write_error_text("\r\xC9" "criture de " + path_ + ": " +
+                               std::to_string(percent) + " % (" +
+                               std::to_string(line_count) + " / " +
+                               std::to_string(expected_line_count) + " lignes)");
+    shown_ = true;
+  }
+
+  const std::string& path_;
+  bool show_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+void error_line(const std::string& text) {
+  platform::write_error_text("visor-gcode: " + text + "\n");
+}
+
+}  // namespace
+
+int run_command_line(const CommandLine& command) {
+  platform::install_stop_signals();
+  const std::string& path = command.output_path;
+  CommandLineView view(path, platform::error_stream_is_terminal());
+  GenerationResult result =
+      run_generation(command.values, path, view, command.transport);
+  view.finish();
+
+  switch (result.outcome) {
+    case GenerationOutcome::written:
+      platform::write_error_text("Fichier cr\xE9\xE9: " + path + " (" +
+                                 std::to_string(result.line_count) + " lignes)\n");
+      return 0;
+    case GenerationOutcome::cannot_create_file:
+      error_line("impossible de cr\xE9" "er " + path + ": " + result.detail);
+      return 1;
+    case GenerationOutcome::cannot_create_channel:
+      error_line("impossible de cr\xE9" "er le canal entre les deux fils d'ex\xE9" "cution");
+      return 1;
+    case GenerationOutcome::cannot_create_thread:
+      error_line("impossible de d\xE9marrer le fil de g\xE9n\xE9ration: " + result.detail);
+      return 1;
+    case GenerationOutcome::channel_failed:
+      error_line("la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin; " + path +
+                 " n'a pas \xE9t\xE9 modifi\xE9");
+      return 1;
+    case GenerationOutcome::write_failed:
+      error_line("\xE9" "chec d'\xE9" "criture de " + path + " (" + result.detail +
+                 "); le fichier n'a pas \xE9t\xE9 modifi\xE9");
+      return 1;
+    case GenerationOutcome::stopped:
+      error_line("interrompu; " + path + " n'a pas \xE9t\xE9 modifi\xE9");
+      platform::reraise_stop_signal();
+  }
+  return 1;
+}
+
+}  // namespace front

@@ -1,0 +1,41 @@
+#include "front/field_rules.h"
+
+#include "toolpath/text_number.h"
+
+namespace front {
+
+bool field_accepts_character(FieldKind kind, char c) {
+  if (c >= '0' && c <= '9') return true;
+  return kind == FieldKind::calibration && (c == '-' || c == '.');
+}
+
+FieldRange field_range(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::calibration: return {-40, 200};
+    case FieldKind::temperature: return {170, 270};
+    case FieldKind::speed: return {80, 600};
+  }
+  return {0, 0};
+}
+
+bool field_value_valid(FieldKind kind, std::string_view text) {
+  if (!text.empty() && text.front() == '-' &&
+      text.find('-', 1) != std::string_view::npos)
+    return false;
+  auto point = text.find('.');
+  if (point != std::string_view::npos &&
+      text.find('.', point + 1) != std::string_view::npos)
+    return false;
+  double value = toolpath::leading_decimal(text);
+  FieldRange range = field_range(kind);
+  return value >= range.low && value <= range.high;
+}
+
+bool field_text_acceptable(FieldKind kind, std::string_view text) {
+  if (text.size() > static_cast<std::size_t>(max_field_characters)) return false;
+  for (char c : text)
+    if (!field_accepts_character(kind, c)) return false;
+  return field_value_valid(kind, text);
+}
+
+}  // namespace front

@@ -1,0 +1,27 @@
+#include <string>
+#include <vector>
+
+#include "front/command_line.h"
+#include "front/form_program.h"
+#include "platform/user_output.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  front::CommandLine command = front::parse_command_line(arguments);
+  switch (command.action) {
+    case front::CommandLine::Action::form:
+      return front::run_form_program();
+    case front::CommandLine::Action::help:
+      platform::write_output_text(front::usage_text);
+      return 0;
+    case front::CommandLine::Action::version:
+      platform::write_output_text("visor-gcode 1.0.7\n");
+      return 0;
+    case front::CommandLine::Action::refuse:
+      platform::write_error_text(command.error + "\n");
+      return front::usage_exit_code;
+    case front::CommandLine::Action::generate:
+      return front::run_command_line(command);
+  }
+  return 1;
+}

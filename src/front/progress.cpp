@@ -1,0 +1,31 @@
+#include "front/progress.h"
+
+#include <charconv>
+
+namespace front {
+
+bool progress_step(ProgressState& state, std::uint64_t line_count) {
+  double threshold =
+      static_cast<double>(expected_line_count / 100) * state.percentage;
+  if (!(static_cast<double>(line_count) > threshold)) return false;
+  ++state.bar_column;
+  state.percentage += 1.26;
+  return true;
+}
+
+int format_percentage(const ProgressState& state, char (&text)[8]) {
+  // Two leading spaces and " %": at most "  100 %" within the 7 characters.
+  int whole = static_cast<int>(state.percentage);
+  if (whole < 0) whole = 0;
+  if (whole > 999) whole = 999;
+  char* p = text;
+  *p++ = ' ';
+  *p++ = ' ';
+  p = std::to_chars(p, text + 4 + 1, whole).ptr;
+  *p++ = ' ';
+  *p++ = '%';
+  *p = '\0';
+  return static_cast<int>(p - text);
+}
+
+}  // namespace front

@@ -1,0 +1,70 @@
+#include "front/run_generation.h"
+
+#include <exception>
+#include <thread>
+
+#include "channel/line_channel.h"
+#include "front/receive_loop.h"
+#include "platform/output_file.h"
+#include "toolpath/generator_thread.h"
+
+namespace front {
+
+namespace {
+
+GenerationOutcome outcome_of(ReceiveOutcome received) {
+  switch (received) {
+    case ReceiveOutcome::end_marker: return GenerationOutcome::written;
+    case ReceiveOutcome::channel_gone: return GenerationOutcome::channel_failed;
+    case ReceiveOutcome::write_failed: return GenerationOutcome::write_failed;
+    case ReceiveOutcome::stopped: return GenerationOutcome::stopped;
+  }
+  return GenerationOutcome::channel_failed;
+}
+
+}  // namespace
+
+GenerationResult run_generation(const EnteredValues& values,
+                                const std::string& output_path,
+                                GenerationView& view,
+                                platform::TransportKind transport) {
+  platform::OutputFile file;
+  if (!file.open(output_path))
+    return {GenerationOutcome::cannot_create_file, 0, file.error()};
+
+  channel::ServerEnd server = channel::create_server_end(transport);
+  if (!server.valid()) return {GenerationOutcome::cannot_create_channel, 0, {}};
+
+  // The values are complete before the thread starts and never change
+  // afterwards; the thread's creation orders them before its reads.
+  channel::ChannelAddress address = server.address();
+  std::thread generator;
+  try {
+    generator = std::thread([&values, address] {
+      toolpath::generator_main(values, address);
+    });
+  } catch (const std::exception& e) {
+    return {GenerationOutcome::cannot_create_thread, 0, e.what()};
+  }
+
+  GenerationResult result{GenerationOutcome::channel_failed, 0, {}};
+  if (channel::wait_for_client(server)) {
+    ReceiveResult received = receive_lines(server, file, view);
+    result.outcome = outcome_of(received.outcome);
+    result.line_count = received.line_count;
+    if (received.outcome == ReceiveOutcome::write_failed) result.detail = file.error();
+  }
+  // Closing our end wakes a generator still waiting for a reply, so the
+  // join below never hangs.
+  channel::close_server_end(server);
+  generator.join();
+
+  if (result.outcome == GenerationOutcome::written && !file.commit()) {
+    result.outcome = GenerationOutcome::write_failed;
+    result.detail = file.error();
+  }
+  file.discard();
+  return result;
+}
+
+}  // namespace front

@@ -1,0 +1,45 @@
+#include "platform/stop_signals.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+std::atomic<int> received{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+extern "C" void record_stop(int signal_number) {
+  int none = 0;
+  received.compare_exchange_strong(none, signal_number);
+}
+
+}  // namespace
+
+void install_stop_signals() {
+  struct sigaction action {};
+  action.sa_handler = record_stop;
+  sigemptyset(&action.sa_mask);
+  // No SA_RESTART: a wait for input wakes up and sees the request.
+  action.sa_flags = 0;
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
+    sigaction(signal_number, &action, nullptr);
+}
+
+int stop_signal() { return received.load(std::memory_order_relaxed); }
+
+void reraise_stop_signal() {
+  int signal_number = stop_signal();
+  if (signal_number == 0) std::_Exit(1);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+  raise(signal_number);
+  std::_Exit(128 + signal_number);
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+// Messages for the person at the terminal. The program's texts are
+// ISO-8859-1; they are shown in the terminal's own character set.
+namespace platform {
+
+void write_error_text(std::string_view latin1);
+void write_output_text(std::string_view latin1);
+bool error_stream_is_terminal();
+
+}  // namespace platform

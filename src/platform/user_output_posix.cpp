@@ -1,0 +1,64 @@
+#include "platform/user_output.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool terminal_takes_latin1() {
+  static const bool latin1 = [] {
+    // Only the character-type category: numbers never follow the locale.
+    std::setlocale(LC_CTYPE, "");
+    const char* codeset = nl_langinfo(CODESET);
+    return std::strcmp(codeset, "ISO-8859-1") == 0 ||
+           std::strcmp(codeset, "ISO-8859-15") == 0;
+  }();
+  return latin1;
+}
+
+std::string to_utf8(std::string_view latin1) {
+  std::string out;
+  out.reserve(latin1.size() + 8);
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+void write_text(int fd, std::string_view latin1) {
+  std::string converted;
+  if (!terminal_takes_latin1()) {
+    converted = to_utf8(latin1);
+    latin1 = converted;
+  }
+  const char* p = latin1.data();
+  std::size_t left = latin1.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+void write_error_text(std::string_view latin1) { write_text(STDERR_FILENO, latin1); }
+void write_output_text(std::string_view latin1) { write_text(STDOUT_FILENO, latin1); }
+bool error_stream_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+
+}  // namespace platform
