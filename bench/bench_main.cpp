@@ -1,0 +1,117 @@
+// Measures a whole command-line run against its floor, side by side in one
+// invocation so that both see the same machine load:
+//   (a) visor-gcode writing the file through the generator thread and channel;
+//   (b) the same lines formatted on one thread into the buffered file.
+// Runs are interleaved and medians reported, with the ratio a/b.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "floor_run.h"
+#include "platform/child_process.h"
+
+namespace {
+
+struct Series {
+  std::string name;
+  std::vector<std::string> argv;
+  std::vector<double> seconds;
+  long peak_kib = 0;
+  bool failed = false;
+};
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int usage() {
+  std::fputs(
+      "usage: visor-bench [--runs N] [--kernel] [--dir DIR] [--visor PATH]\n"
+      "  --runs N    interleaved rounds (default 7)\n"
+      "  --kernel    also time the run over the system's socket pair\n"
+      "  --dir DIR   where the files are written (default: a temporary one)\n"
+      "  --visor P   the visor-gcode to measure (default: beside this program)\n",
+      stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--floor-child") {
+    EnteredValues values;
+    set_field_text(values.calibration, "0");
+    set_field_text(values.temperature, "200");
+    set_field_text(values.speed, "230");
+    return bench::floor_run(values, argv[2]) ? 0 : 1;
+  }
+
+  int runs = 7;
+  bool kernel = false;
+  std::string dir;
+  std::string self = platform::own_executable_path();
+  std::string visor = (std::filesystem::path(self).parent_path() / "visor-gcode").string();
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--kernel") kernel = true;
+    else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
+    else if (a == "--visor" && i + 1 < argc) visor = argv[++i];
+    else return usage();
+  }
+  bool own_dir = dir.empty();
+  if (own_dir) {
+    dir = (std::filesystem::temp_directory_path() / "visor-bench").string();
+  }
+  std::filesystem::create_directories(dir);
+
+  auto visor_run = [&](const std::string& file, const char* transport) {
+    return std::vector<std::string>{visor, "--calibration", "0", "--temperature", "200",
+                                    "--speed", "230", "--output", dir + "/" + file,
+                                    "--transport", transport};
+  };
+  std::vector<Series> series = {
+      {"(a) command-line run", visor_run("a.g", "mailbox"), {}, 0, false},
+      {"(b) floor, one thread", {self, "--floor-child", dir + "/b.g"}, {}, 0, false},
+  };
+  if (kernel) series.push_back({"(k) run over socket pair", visor_run("k.g", "kernel"), {}, 0, false});
+
+  for (int round = 0; round < runs; ++round) {
+    for (Series& s : series) {
+      platform::ChildRun run = platform::run_child(s.argv);
+      if (!run.started || run.exit_code != 0) {
+        std::fprintf(stderr, "%s failed (exit %d)\n", s.name.c_str(), run.exit_code);
+        s.failed = true;
+        continue;
+      }
+      s.seconds.push_back(run.seconds);
+      s.peak_kib = std::max(s.peak_kib, run.peak_resident_kib);
+    }
+    std::fprintf(stderr, "round %d/%d done\n", round + 1, runs);
+  }
+
+  for (const Series& s : series) {
+    if (s.seconds.empty()) continue;
+    std::printf("%-28s median %.3f s  (min %.3f, max %.3f, %zu runs)  peak RSS %.1f MiB\n",
+                s.name.c_str(), median(s.seconds),
+                *std::min_element(s.seconds.begin(), s.seconds.end()),
+                *std::max_element(s.seconds.begin(), s.seconds.end()), s.seconds.size(),
+                s.peak_kib / 1024.0);
+  }
+  bool ok = !series[0].seconds.empty() && !series[1].seconds.empty();
+  if (ok) {
+    double b = median(series[1].seconds);
+    std::printf("ratio (a)/(b): %.2f\n", median(series[0].seconds) / b);
+    if (kernel && !series[2].seconds.empty())
+      std::printf("ratio (k)/(a): %.2f\n", median(series[2].seconds) / median(series[0].seconds));
+  }
+  if (own_dir) std::filesystem::remove_all(dir);
+  for (const Series& s : series) ok = ok && !s.failed;
+  return ok ? 0 : 1;
+}

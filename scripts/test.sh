@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the optimised tree, the threaded modules under
+# ThreadSanitizer, and everything under AddressSanitizer and UBSan.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-deps.sh
+
+jobs=$(nproc)
+
+run_tree() {
+  local dir=$1; shift
+  echo "== $dir"
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
+}
+
+# ThreadSanitizer needs a predictable address space on recent kernels.
+tsan_wrapper=()
+if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; then
+  tsan_wrapper=(setarch "$(uname -m)" -R)
+fi
+
+run_tree build -DCMAKE_BUILD_TYPE=Release
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${tsan_wrapper[@]}" \
+  bash -c "$(declare -f run_tree); jobs=$jobs; run_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISOR_SANITIZE=thread '-DVISOR_TEST_MODULES=channel;toolpath'"
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  run_tree build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISOR_SANITIZE=address,undefined

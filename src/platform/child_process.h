@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct ChildRun {
+  bool started = false;
+  int exit_code = -1;
+  double seconds = 0.0;        // wall time from start to end
+  long peak_resident_kib = 0;  // of the child alone
+};
+
+// Runs |argv| (argv[0] is the program's path), with standard input from the
+// null device, and waits for it.
+ChildRun run_child(const std::vector<std::string>& argv);
+
+// The path of the running program, for starting it again.
+std::string own_executable_path();
+
+}  // namespace platform
