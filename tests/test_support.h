@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace test_support {
 
@@ -21,5 +22,20 @@ class TempDir {
 
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+}  // namespace test_support
+
+namespace test_support {
+
+// Runs |command| with /bin/sh in |directory| and returns its exit status
+// (128 + n when it was killed by signal n); its standard error is kept in
+// |error_output| when given.
+int run_shell(const std::string& directory, const std::string& command,
+              std::string* error_output = nullptr);
+
+// Quotes |text| for the shell.
+std::string shell_quote(const std::string& text);
+
+std::vector<std::string> directory_entries(const std::string& directory);
 
 }  // namespace test_support

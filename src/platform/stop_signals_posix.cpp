@@ -27,6 +27,9 @@ void install_stop_signals() {
   action.sa_flags = 0;
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
     sigaction(signal_number, &action, nullptr);
+  // A file-size limit then fails the write, which is reported, instead of
+  // killing the process with the temporary file left behind.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 int stop_signal() { return received.load(std::memory_order_relaxed); }

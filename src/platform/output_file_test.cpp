@@ -1,0 +1,69 @@
+#include "platform/output_file.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace platform {
+namespace {
+
+using test_support::directory_entries;
+using test_support::read_file;
+using test_support::TempDir;
+
+TEST(OutputFile, ReplacesTheTargetOnlyOnCommit) {
+  TempDir dir;
+  std::string target = dir.file("rodeza0.g");
+  test_support::run_shell(dir.path(), "printf previous >rodeza0.g");
+  OutputFile file;
+  ASSERT_TRUE(file.open(target)) << file.error();
+  std::string big(OutputFile::buffer_size + 123, 'x');  // more than one buffer
+  ASSERT_TRUE(file.write("G90\n", 4));
+  ASSERT_TRUE(file.write(big.data(), big.size()));
+  EXPECT_EQ(read_file(target), "previous");  // nobody sees a partial file
+  ASSERT_TRUE(file.commit()) << file.error();
+  EXPECT_EQ(read_file(target), "G90\n" + big);
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+}
+
+TEST(OutputFile, DiscardKeepsThePreviousFileAndLeavesNothing) {
+  TempDir dir;
+  std::string target = dir.file("rodeza0.g");
+  test_support::run_shell(dir.path(), "printf previous >rodeza0.g");
+  {
+    OutputFile file;
+    ASSERT_TRUE(file.open(target));
+    file.write("G90\n", 4);
+    EXPECT_EQ(directory_entries(dir.path()).size(), 2u);
+  }  // destroyed without commit
+  EXPECT_EQ(read_file(target), "previous");
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+}
+
+TEST(OutputFile, RefusesTargetsThatCannotBeCreated) {
+  TempDir dir;
+  test_support::run_shell(dir.path(), "mkdir rodeza0.g");
+  for (const std::string& target : {dir.file("rodeza0.g"), dir.file("missing/rodeza0.g")}) {
+    OutputFile file;
+    EXPECT_FALSE(file.open(target)) << target;
+    EXPECT_FALSE(file.error().empty());
+    EXPECT_FALSE(file.write("G90\n", 4));
+    EXPECT_FALSE(file.commit());
+  }
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+}
+
+TEST(OutputFile, NewFileGetsTheUsualPermissions) {
+  TempDir dir;
+  OutputFile file;
+  ASSERT_TRUE(file.open(dir.file("out.g")));
+  ASSERT_TRUE(file.commit());
+  std::string error;
+  EXPECT_EQ(test_support::run_shell(dir.path(), "umask 022; test \"$(stat -c %a out.g)\" != 600",
+                                    &error), 0);
+}
+
+}  // namespace
+}  // namespace platform
