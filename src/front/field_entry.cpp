@@ -1,0 +1,129 @@
+#include "front/field_entry.h"
+
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace front {
+
+namespace {
+
+namespace vk = platform::virtual_key;
+
+constexpr int field_width = 10;
+
+constexpr char error_message[] = "Erreur:           nombre entr\xE9 invalide";
+static_assert(sizeof error_message - 1 == 39);
+
+// The character a key stands for, whatever the field; 0 for none.
+char key_character(std::uint16_t code) {
+  if (code >= vk::digit_0 && code <= vk::digit_0 + 9)
+    return static_cast<char>('0' + (code - vk::digit_0));
+  if (code >= vk::keypad_0 && code <= vk::keypad_0 + 9)
+    return static_cast<char>('0' + (code - vk::keypad_0));
+  switch (code) {
+    case vk::keypad_subtract:
+    case vk::minus:
+      return '-';
+    case vk::keypad_decimal:
+    case vk::comma:
+    case vk::period:
+      return '.';
+  }
+  return 0;
+}
+
+bool is_erase_key(std::uint16_t code) {
+  switch (code) {
+    case vk::cancel:
+    case vk::back:
+    case vk::clear:
+    case vk::delete_key:
+    case vk::oem_reset:
+    case vk::oem_clear:
+      return true;
+  }
+  return false;
+}
+
+void write_at(platform::ScreenModel& screen, int column, int row,
+              std::string_view bytes) {
+  screen.set_cursor(column, row);
+  screen.write(bytes);
+}
+
+}  // namespace
+
+KeyEffect key_effect(FieldKind kind, std::uint16_t virtual_key) {
+  if (is_erase_key(virtual_key)) return {KeyAction::restart, 0};
+  char c = key_character(virtual_key);
+  if (c == 0) return {};
+  // A sign or point where only digits belong starts the form over.
+  if (!field_accepts_character(kind, c)) return {KeyAction::restart, 0};
+  return {KeyAction::store, c};
+}
+
+int field_cursor_start_column(FieldKind kind) {
+  switch (kind) {
+    case FieldKind::calibration: return 80;
+    case FieldKind::temperature: return 86;
+    case FieldKind::speed: return 78;
+  }
+  return 80;
+}
+
+FieldOutcome read_number_field(platform::ScreenModel& screen,
+                               platform::Console& console, int row,
+                               char (&text)[10], FieldKind kind) {
+  const int start_column = field_cursor_start_column(kind);
+  std::memset(text, 0, sizeof text);
+  int count = 0;
+  int cursor_column = start_column;
+
+  std::vector<platform::KeyRecord> records;
+  std::size_t next = 0;  // the first record of |records| not yet examined
+  for (bool entered = false; !entered;) {
+    if (!console.read_records(records)) return FieldOutcome::stopped;
+    // Every record of the batch counts: keys typed fast or pasted arrive
+    // together, and skipping any would change the number typed.
+    for (next = 0; next < records.size() && !entered;) {
+      const platform::KeyRecord record = records[next++];
+      if (record.virtual_key == vk::enter) {
+        entered = true;
+        break;
+      }
+      if (!record.key_down) continue;
+      KeyEffect effect = key_effect(kind, record.virtual_key);
+      if (effect.action == KeyAction::restart) return FieldOutcome::restart;
+      if (effect.action == KeyAction::store) {
+        text[count] = effect.character;
+        ++cursor_column;
+        write_at(screen, cursor_column, row, std::string_view(&effect.character, 1));
+        ++count;
+      }
+      if (count == field_width) {
+        std::memset(text, 0, sizeof text);
+        write_at(screen, start_column + 1, row, std::string_view("          ", 10));
+        cursor_column = start_column;
+        count = 0;
+      }
+    }
+  }
+
+  if (!field_value_valid(kind, std::string_view(text, std::strlen(text)))) {
+    write_at(screen, error_message_column, error_message_row,
+             std::string_view(error_message, sizeof error_message - 1));
+    if (!console.pause_for(error_message_time)) return FieldOutcome::stopped;
+    write_at(screen, error_message_column, error_message_row,
+             std::string_view("                              ", 30));
+    return FieldOutcome::restart;
+  }
+
+  // Take up what follows the Enter key, normally its release: from the
+  // same batch when it came with it, else from the next one.
+  if (next >= records.size() && !console.read_records(records))
+    return FieldOutcome::stopped;
+  return FieldOutcome::accepted;
+}
+
+}  // namespace front

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "front/field_rules.h"
+#include "platform/console.h"
+#include "platform/screen_model.h"
+
+namespace front {
+
+enum class FieldOutcome {
+  accepted,  // the field holds the typed text, zero-terminated
+  restart,   // the whole form starts over
+  stopped,   // a stop request or the loss of the terminal
+};
+
+// What a key-down record does to a field.
+enum class KeyAction { none, store, restart };
+struct KeyEffect {
+  KeyAction action = KeyAction::none;
+  char character = 0;  // for store
+};
+KeyEffect key_effect(FieldKind kind, std::uint16_t virtual_key);
+
+// The cursor column from which a field's characters are echoed: its first
+// character stands one column to the right of it.
+int field_cursor_start_column(FieldKind kind);
+
+constexpr int error_message_column = 4;
+constexpr int error_message_row = 14;
+constexpr std::chrono::milliseconds error_message_time{4000};
+
+// Reads one value into |text| on |row|, echoing it on |screen|: Enter checks
+// it; an invalid value shows the error message for error_message_time.
+FieldOutcome read_number_field(platform::ScreenModel& screen,
+                               platform::Console& console, int row,
+                               char (&text)[10], FieldKind kind);
+
+}  // namespace front
