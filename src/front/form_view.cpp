@@ -1,0 +1,38 @@
+#include "front/form_view.h"
+
+#include "platform/stop_signals.h"
+
+namespace front {
+
+using namespace std::string_view_literals;
+
+const std::string_view completion_text =
+    "Fichier cr\xE9\xE9:     rodeza0.g (dans r\xE9pertoire courant)"sv;
+
+void FormView::on_progress(int column, const char* text, int length) {
+  screen_.set_cursor(column, progress_row);
+  screen_.write("=", 1);
+  screen_.set_cursor(progress_text_column, progress_row);
+  screen_.write(text, length);
+}
+
+bool FormView::on_echo(std::uint64_t line_count, const char* echo) {
+  screen_.set_cursor(echo_column, echo_row);
+  screen_.write(echo, echo_width);
+  // A look at the clock every thousand lines or so keeps the cost of the
+  // repaints out of the per-line path.
+  if ((line_count & 1023) == 0) console_.repaint_if_due();
+  return platform::stop_signal() == 0;
+}
+
+void FormView::on_end_marker(int column) {
+  screen_.set_cursor(column, progress_row);
+  screen_.write("|", 1);
+}
+
+void show_completion(platform::ScreenModel& screen) {
+  screen.set_cursor(4, 15);
+  screen.write(completion_text);
+}
+
+}  // namespace front
