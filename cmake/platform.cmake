@@ -17,3 +17,10 @@ set(VISOR_PLATFORM_SOURCES ${VISOR_PLATFORM_PORTABLE} ${VISOR_PLATFORM_SPECIFIC}
 set(THREADS_PREFER_PTHREAD_FLAG ON)
 find_package(Threads REQUIRED)
 set(VISOR_PLATFORM_LIBS Threads::Threads)
+if(NOT WIN32)
+  # The form's terminal: the wide-character ncurses, for Latin-1 letters in
+  # UTF-8 terminals.
+  set(CURSES_NEED_WIDE TRUE)
+  find_package(Curses REQUIRED)
+  list(APPEND VISOR_PLATFORM_LIBS ${CURSES_LIBRARIES})
+endif()

@@ -1,13 +1,110 @@
 #include "front/form_program.h"
 
-#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "front/form.h"
+#include "front/form_view.h"
+#include "front/run_generation.h"
+#include "platform/console.h"
+#include "platform/screen_model.h"
+#include "platform/stop_signals.h"
+#include "platform/user_output.h"
 
 namespace front {
 
+namespace {
+
+const std::string output_path = "rodeza0.g";
+
+void error_line(const std::string& text) {
+  platform::write_error_text("visor-gcode: " + text + "\n");
+}
+
+const std::string untouched = "; " + output_path + " n'a pas \xE9t\xE9 modifi\xE9";
+
+// The one line that the shell shows for a run that did not write the file.
+void report_failure(const GenerationResult& result) {
+  switch (result.outcome) {
+    case GenerationOutcome::written:
+      return;
+    case GenerationOutcome::cannot_create_file:
+      error_line("impossible de cr\xE9" "er " + output_path + ": " + result.detail);
+      return;
+    case GenerationOutcome::cannot_create_channel:
+      error_line("impossible de cr\xE9" "er le canal entre les deux fils d'ex\xE9" "cution");
+      return;
+    case GenerationOutcome::cannot_create_thread:
+      error_line("impossible de d\xE9marrer le fil de g\xE9n\xE9ration: " + result.detail);
+      return;
+    case GenerationOutcome::channel_failed:
+      error_line("la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin" + untouched);
+      return;
+    case GenerationOutcome::write_failed:
+      error_line("\xE9" "chec d'\xE9" "criture de " + output_path + " (" + result.detail +
+                 ")" + untouched);
+      return;
+    case GenerationOutcome::stopped:
+      error_line("interrompu" + untouched);
+      return;
+  }
+}
+
+// Ends the program after a stop request, or after the terminal went away.
+[[noreturn]] void end_stopped(platform::Console& console, const std::string& what) {
+  console.close();
+  error_line(what);
+  platform::reraise_stop_signal();
+}
+
+int run_form(platform::Console& console, platform::ScreenModel& screen) {
+  console.set_title("Halvorimbastic | Magis");
+
+  EnteredValues values;
+  if (run_screen_cycle(screen, console, values) == FormOutcome::stopped)
+    end_stopped(console, "interrompu" + untouched);
+
+  FormView view(screen, console);
+  console.discard_pending();
+  GenerationResult result = run_generation(values, output_path, view);
+  if (result.outcome != GenerationOutcome::written) {
+    console.close();
+    report_failure(result);
+    if (result.outcome == GenerationOutcome::stopped) platform::reraise_stop_signal();
+    return 1;
+  }
+
+  show_completion(screen);
+  console.repaint();
+  // Keys pressed while the file was written do not skip the last screen.
+  console.discard_pending();
+  bool pressed = console.wait_for_key_press();
+  console.close();
+  platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
+                              " (dans r\xE9pertoire courant)\n");
+  if (!pressed) platform::reraise_stop_signal();
+  return 0;
+}
+
+}  // namespace
+
 int run_form_program() {
-  std::fputs("visor-gcode: le formulaire n'est pas encore disponible; "
-             "utilisez --help pour le mode ligne de commande.\n", stderr);
-  return 1;
+  // Before the terminal is set up, so that the terminal layer leaves these
+  // signals to us.
+  platform::install_stop_signals();
+  platform::ScreenModel screen;
+  platform::ConsoleOpening opening = platform::open_terminal_console(screen);
+  if (!opening.console) {
+    platform::write_error_text(opening.error + "\n");
+    return 1;
+  }
+  try {
+    return run_form(*opening.console, screen);
+  } catch (const std::exception& e) {
+    opening.console->close();
+    error_line(std::string("erreur interne: ") + e.what() + untouched);
+    return 1;
+  }
 }
 
 }  // namespace front
