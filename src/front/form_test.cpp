@@ -1,0 +1,150 @@
+#include "front/form.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "front/field_entry.h"
+#include "front/frame.h"
+#include "scripted_console.h"
+
+namespace {
+
+using platform::ScreenModel;
+using test_support::ScriptedConsole;
+
+std::vector<platform::ScreenCell> snapshot(const ScreenModel& screen) {
+  std::vector<platform::ScreenCell> cells;
+  for (int row = 0; row < screen.rows(); ++row)
+    for (int column = 0; column < screen.columns(); ++column)
+      cells.push_back(screen.cell(column, row));
+  return cells;
+}
+
+void expect_text(const ScreenModel& screen, int column, int row, std::string_view bytes,
+                 std::size_t count, std::uint16_t attribute) {
+  SCOPED_TRACE(testing::Message() << "(" << column << "," << row << ")");
+  EXPECT_EQ(bytes.size(), count);
+  EXPECT_EQ(screen.text(column, row, static_cast<int>(bytes.size())), bytes);
+  EXPECT_EQ(screen.cell(column - 1, row).byte, ' ');
+  EXPECT_EQ(screen.cell(column + static_cast<int>(bytes.size()), row).byte, ' ');
+  for (int c = column; c < column + static_cast<int>(bytes.size()); ++c)
+    EXPECT_EQ(screen.cell(c, row).attribute, attribute);
+}
+
+TEST(Form, DrawsItsTextsAtTheirPositions) {
+  ScreenModel screen;
+  ScriptedConsole console;
+  ScreenModel at_first_key;
+  console.before_read = [&] {
+    if (console.log.size() == 2) at_first_key = screen;
+  };
+  EnteredValues values;
+  console.type("0\r200\r230\r");
+  ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
+
+  expect_text(at_first_key, 35, 4, "Halvorimbastic - Impression 3d magis rodeza", 43, 6);
+  expect_text(at_first_key, 4, 11, "Objet 3d:         visi\xE8re", 25, 7);
+  expect_text(at_first_key, 4, 12, "Version:          1.0.7 - 10/03/2022", 36, 7);
+  expect_text(at_first_key, 4, 13, "Ecriture gcode:   ", 18, 7);
+  expect_text(at_first_key, 4, 14, "Progression:      |", 19, 7);
+  expect_text(at_first_key, 4, 16,
+              "Entrez valeur calibrage plateau (valeur comprise entre -40.000 et 200.000):",
+              75, 7);
+  // The later prompts wait for the values before them.
+  EXPECT_EQ(at_first_key.text(0, 17, 120), std::string(120, ' '));
+  EXPECT_EQ(at_first_key.text(0, 18, 120), std::string(120, ' '));
+
+  expect_text(screen, 4, 17,
+              "Entrez valeur temp\xE9rature chauffe (d\xE9pend du filament comprise entre 170 et 270):",
+              81, 7);
+  expect_text(screen, 4, 18,
+              "Entrez valeur vitesse d'impression (230 fortement conseill\xE9 maximum 600):",
+              73, 7);
+  // Two blank columns after each prompt's colon, then the value.
+  EXPECT_EQ(screen.text(78, 16, 5), ":  0 ");
+  EXPECT_EQ(screen.text(84, 17, 7), ":  200 ");
+  EXPECT_EQ(screen.text(76, 18, 7), ":  230 ");
+  EXPECT_EQ(screen.attribute(), 7);
+  EXPECT_STREQ(values.calibration, "0");
+  EXPECT_STREQ(values.temperature, "200");
+  EXPECT_STREQ(values.speed, "230");
+}
+
+TEST(Form, EachPromptEndsTwoColumnsBeforeItsField) {
+  const front::FormText* prompts[] = {&front::form_labels[4], &front::temperature_prompt,
+                                      &front::speed_prompt};
+  const front::FieldKind kinds[] = {front::FieldKind::calibration,
+                                    front::FieldKind::temperature, front::FieldKind::speed};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(prompts[i]->column + static_cast<int>(prompts[i]->bytes.size()) + 1,
+              front::field_cursor_start_column(kinds[i]));
+}
+
+TEST(Form, NoTextFallsOnTheFrame) {
+  ScreenModel screen;
+  ScriptedConsole console;
+  EnteredValues values;
+  console.type("-0000.001\r000000200\r000000600\r");  // the longest values
+  ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
+  ScreenModel frame_only;
+  front::draw_frame(frame_only, front::frame_top_row);
+  for (int row = 0; row < screen.rows(); ++row)
+    for (int column = 0; column < screen.columns(); ++column)
+      if (frame_only.cell(column, row).attribute != 7) {
+        EXPECT_EQ(screen.cell(column, row), frame_only.cell(column, row)) << column << "," << row;
+      }
+}
+
+TEST(Form, RestartAsksForAllThreeValuesOnAFreshScreen) {
+  ScreenModel screen;
+  ScriptedConsole console;
+  std::vector<std::vector<platform::ScreenCell>> at_calibration;
+  console.before_read = [&] {
+    // A read with the calibration field still empty opens each cycle.
+    if (screen.text(81, 16, 10) == std::string(10, ' ') &&
+        screen.text(4, 17, 10) == std::string(10, ' '))
+      at_calibration.push_back(snapshot(screen));
+  };
+  EnteredValues values;
+  console.type("5\r19\b");      // Backspace in the temperature field
+  console.type("7\r280\r");     // temperature out of range: message, restart
+  console.type("-3\r250\r90\r");
+  ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
+
+  ASSERT_EQ(at_calibration.size(), 3u);
+  EXPECT_EQ(at_calibration[1], at_calibration[0]);  // frame and texts drawn again, identical
+  EXPECT_EQ(at_calibration[2], at_calibration[0]);
+  EXPECT_EQ(console.pauses.size(), 1u);
+  EXPECT_STREQ(values.calibration, "-3");
+  EXPECT_STREQ(values.temperature, "250");
+  EXPECT_STREQ(values.speed, "90");
+  EXPECT_EQ(screen.text(4, 14, 19), "Progression:      |");
+}
+
+TEST(Form, DiscardsPendingKeysBeforeEachField) {
+  ScreenModel screen;
+  ScriptedConsole console;
+  EnteredValues values;
+  console.type("0\r200\r230\r");
+  ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
+  // Each field: discard, then its reads (one per key; Enter's release
+  // came with it).
+  const std::vector<std::string> expected = {
+      "discard", "read", "read",                  // calibration
+      "discard", "read", "read", "read", "read",  // temperature
+      "discard", "read", "read", "read", "read",  // speed
+  };
+  EXPECT_EQ(console.log, expected);
+}
+
+TEST(Form, StopEndsTheCycle) {
+  ScreenModel screen;
+  ScriptedConsole console;
+  EnteredValues values;
+  console.type("0\r2");
+  EXPECT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::stopped);
+}
+
+}  // namespace
