@@ -34,14 +34,16 @@ class ServerEnd {
   ServerEnd() = default;
   explicit ServerEnd(std::shared_ptr<platform::LineTransport> link)
       : link_(std::move(link)) {}
-  ServerEnd(ServerEnd&&) = default;
-  ServerEnd& operator=(ServerEnd&&) = default;
+  ServerEnd(ServerEnd&&) noexcept = default;
+  // Closes the end this one held: dropping an open end must end the peer's
+  // waits, or the peer would wait forever.
+  ServerEnd& operator=(ServerEnd&& other) noexcept;
   ~ServerEnd();  // closes the end if still open
 
   bool valid() const { return link_ != nullptr; }
   ChannelAddress address() const { return ChannelAddress(link_); }
   platform::LineTransport* link() const { return link_.get(); }
-  void release() { link_.reset(); }
+  void release();  // closes the end, as the destructor does
 
  private:
   std::shared_ptr<platform::LineTransport> link_;
@@ -52,13 +54,15 @@ class ClientEnd {
   ClientEnd() = default;
   explicit ClientEnd(std::shared_ptr<platform::LineTransport> link)
       : link_(std::move(link)) {}
-  ClientEnd(ClientEnd&&) = default;
-  ClientEnd& operator=(ClientEnd&&) = default;
+  ClientEnd(ClientEnd&&) noexcept = default;
+  // Closes the end this one held: dropping an open end must end the peer's
+  // waits, or the peer would wait forever.
+  ClientEnd& operator=(ClientEnd&& other) noexcept;
   ~ClientEnd();  // closes the end if still open
 
   bool valid() const { return link_ != nullptr; }
   platform::LineTransport* link() const { return link_.get(); }
-  void release() { link_.reset(); }
+  void release();  // closes the end, as the destructor does
 
  private:
   std::shared_ptr<platform::LineTransport> link_;
@@ -80,7 +84,8 @@ void close_server_end(ServerEnd& server);
 // Client side, generator thread.
 ClientEnd open_client_end(const ChannelAddress& address);
 // Sends |length| bytes (1 to 47) and waits for the reply: 1 for "-", -1 for
-// any other byte, for a message that does not fit, or a server end gone.
+// any other byte or a server end gone. An empty message, or one longer than
+// 47 bytes, is refused with -1 and nothing is sent.
 int send_line(ClientEnd& client, const char* text, std::size_t length);
 // The same for a zero-terminated text.
 int send_line(ClientEnd& client, const char* text);

@@ -5,18 +5,24 @@
 
 namespace platform {
 
+// The longest message a transport carries in one write.
+inline constexpr std::size_t transport_message_capacity = 47;
+
 // A duplex byte link between exactly two threads of this process: the client
 // (generator) writes messages and reads one-byte replies, the server (driver)
 // reads messages and writes replies. It has no name, so no other process can
 // open it or write into it. The link is used in strict lock-step: the client
 // writes a message only after it has read the reply to the previous one.
+// What one side wrote before it closed is still read by the other side.
 class LineTransport {
  public:
   virtual ~LineTransport() = default;
 
   // Client side, generator thread only.
+  // False when a client has already connected or either end has closed.
   virtual bool client_connect() = 0;
-  // Writes all |length| bytes (at most 47). False when the server end is gone.
+  // Writes all |length| bytes. False when the server end is gone or when
+  // |length| exceeds transport_message_capacity (then nothing is written).
   virtual bool client_write(const char* bytes, std::size_t length) = 0;
   // Blocks for the reply byte; -1 when the server end is gone.
   virtual int client_read_reply() = 0;

@@ -1,0 +1,272 @@
+#include "platform/mailbox_transport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "platform/cpu.h"
+
+namespace platform {
+namespace {
+
+constexpr std::size_t slot_capacity = transport_message_capacity;
+
+// Long enough to cover a peer that formats or writes one line, short enough
+// that a peer that is really busy elsewhere costs little processor time.
+constexpr std::chrono::nanoseconds default_spin_limit = std::chrono::microseconds(15);
+// The clock is read once per this many spin rounds, and never in a wait that
+// ends within the first round, which is the common case.
+constexpr unsigned spin_rounds_per_clock_check = 64;
+
+constexpr int yields_before_sleep = 8;
+
+// The adjacent-line prefetcher moves 64-byte lines in pairs, so what the two
+// threads write stays 128 bytes apart.
+constexpr std::size_t separation = 128;
+
+// The state word. The side whose turn it is owns the reply or message bits;
+// the other side may meanwhile set the sleeper or a closed bit, so every
+// change is a read-modify-write that keeps what it did not mean to change.
+namespace state_bits {
+constexpr std::uint32_t reply_mask = 0xFF;
+constexpr int length_shift = 8;
+constexpr std::uint32_t length_mask = 0x3Fu << length_shift;
+constexpr std::uint32_t message_posted = 1u << 14;  // the server's turn
+constexpr std::uint32_t sleeper = 1u << 15;  // someone blocks in the kernel
+constexpr std::uint32_t client_connected = 1u << 16;
+constexpr std::uint32_t client_closed = 1u << 17;
+constexpr std::uint32_t server_closed = 1u << 18;
+// Bits that no turn change clears.
+constexpr std::uint32_t lasting = client_connected | client_closed | server_closed;
+}  // namespace state_bits
+static_assert((slot_capacity << state_bits::length_shift & ~state_bits::length_mask) == 0);
+
+// Everything an exchange moves: one cache line.
+struct alignas(separation) SharedLine {
+  std::atomic<std::uint32_t> state{0};
+  char message[slot_capacity];
+};
+static_assert(sizeof(std::atomic<std::uint32_t>) + slot_capacity <= 64);
+static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
+
+struct alignas(separation) ClientSide {
+  bool connected = false;
+  bool closed = false;
+  bool awaiting_reply = false;
+};
+
+struct alignas(separation) ServerSide {
+  bool closed = false;
+  bool message_in_hand = false;
+  std::size_t length = 0;
+  std::size_t offset = 0;
+};
+
+class MailboxTransport final : public LineTransport {
+ public:
+  explicit MailboxTransport(std::chrono::nanoseconds spin_limit)
+      : spin_limit_(usable_cpu_count() > 1 ? spin_limit : std::chrono::nanoseconds(0)) {}
+
+  bool has_sleeper() const {
+    return (line_.state.load(std::memory_order_acquire) & state_bits::sleeper) != 0;
+  }
+
+  bool client_connect() override {
+    // Only the atomic word is read here: a second would-be client may run on
+    // another thread than the one that owns ClientSide.
+    std::uint32_t state = line_.state.load(std::memory_order_relaxed);
+    do {
+      if (state & state_bits::lasting) return false;
+    } while (!line_.state.compare_exchange_weak(
+        state, (state | state_bits::client_connected) & ~state_bits::sleeper,
+        std::memory_order_acq_rel, std::memory_order_relaxed));
+    client_.connected = true;
+    wake_if_asleep(state);
+    return true;
+  }
+
+  bool client_write(const char* bytes, std::size_t length) override {
+    if (!client_.connected || client_.closed || client_.awaiting_reply ||
+        length > slot_capacity) {
+      return false;
+    }
+    if (length == 0) return true;
+    // Acquire: the server's reads of the previous message are over, so the
+    // slot is ours until the state is published.
+    std::uint32_t state = line_.state.load(std::memory_order_acquire);
+    if (state & state_bits::server_closed) return false;
+    std::memcpy(line_.message, bytes, length);
+    const std::uint32_t posted =
+        state_bits::message_posted | static_cast<std::uint32_t>(length) << state_bits::length_shift;
+    do {
+      if (state & state_bits::server_closed) return false;
+    } while (!line_.state.compare_exchange_weak(state, (state & state_bits::lasting) | posted,
+                                                std::memory_order_release,
+                                                std::memory_order_relaxed));
+    client_.awaiting_reply = true;
+    wake_if_asleep(state);
+    return true;
+  }
+
+  int client_read_reply() override {
+    if (client_.closed) return -1;
+    if (!client_.awaiting_reply) {
+      // Nothing to answer: like a stream, wait until the server end goes.
+      wait_until([](std::uint32_t s) { return (s & state_bits::server_closed) != 0; });
+      return -1;
+    }
+    const std::uint32_t state = wait_until([](std::uint32_t s) {
+      return (s & (state_bits::message_posted | state_bits::server_closed)) !=
+             state_bits::message_posted;
+    });
+    // A reply given just before the server closed still counts.
+    if (state & state_bits::message_posted) return -1;
+    client_.awaiting_reply = false;
+    return static_cast<unsigned char>(state & state_bits::reply_mask);
+  }
+
+  void client_close() override {
+    if (client_.closed) return;
+    client_.closed = true;
+    close_with(state_bits::client_closed);
+  }
+
+  bool server_wait_for_client() override {
+    if (server_.closed) return false;
+    const std::uint32_t state = wait_until([](std::uint32_t s) {
+      return (s & (state_bits::client_connected | state_bits::client_closed)) != 0;
+    });
+    return (state & state_bits::client_connected) != 0;
+  }
+
+  std::size_t server_read(char* buffer, std::size_t capacity) override {
+    if (server_.closed || capacity == 0) return 0;
+    if (!server_.message_in_hand) {
+      // A message posted just before the client closed is still delivered.
+      const std::uint32_t state = wait_until([](std::uint32_t s) {
+        return (s & (state_bits::message_posted | state_bits::client_closed)) != 0;
+      });
+      if (!(state & state_bits::message_posted)) return 0;
+      server_.message_in_hand = true;
+      server_.length = (state & state_bits::length_mask) >> state_bits::length_shift;
+      server_.offset = 0;
+    }
+    if (server_.offset == server_.length) {
+      // Read again before replying: in lock-step nothing more can come.
+      wait_until([](std::uint32_t s) { return (s & state_bits::client_closed) != 0; });
+      return 0;
+    }
+    const std::size_t count = std::min(capacity, server_.length - server_.offset);
+    std::memcpy(buffer, line_.message + server_.offset, count);
+    server_.offset += count;
+    return count;
+  }
+
+  bool server_write_reply(char byte) override {
+    // A reply to a message only partly read would let the client overwrite
+    // the unread rest.
+    if (server_.closed || !server_.message_in_hand || server_.offset != server_.length) {
+      return false;
+    }
+    std::uint32_t state = line_.state.load(std::memory_order_relaxed);
+    const std::uint32_t reply = static_cast<unsigned char>(byte);
+    do {
+      if (state & state_bits::client_closed) return false;
+      // Release: the reads of the message are done before the client may
+      // write the next one.
+    } while (!line_.state.compare_exchange_weak(state, (state & state_bits::lasting) | reply,
+                                                std::memory_order_release,
+                                                std::memory_order_relaxed));
+    server_.message_in_hand = false;
+    wake_if_asleep(state);
+    return true;
+  }
+
+  void server_close() override {
+    if (server_.closed) return;
+    server_.closed = true;
+    close_with(state_bits::server_closed);
+  }
+
+ private:
+  // Waits until |ready| holds for the state word and returns that state
+  // (read with acquire). Spins first while the peer can run beside us, then
+  // blocks; the peer's next change wakes us because we left the sleeper bit.
+  template <class Ready>
+  std::uint32_t wait_until(Ready ready) {
+    std::uint32_t state = line_.state.load(std::memory_order_acquire);
+    if (ready(state)) return state;
+    if (spin_limit_.count() == 0) {
+      for (int turn = 0; turn < yields_before_sleep; ++turn) {
+        std::this_thread::yield();
+        state = line_.state.load(std::memory_order_acquire);
+        if (ready(state)) return state;
+      }
+    } else {
+      using clock = std::chrono::steady_clock;
+      clock::time_point deadline{};
+      for (unsigned round = 1;; ++round) {
+        cpu_relax();
+        state = line_.state.load(std::memory_order_acquire);
+        if (ready(state)) return state;
+        if (round % spin_rounds_per_clock_check == 0) {
+          const clock::time_point now = clock::now();
+          if (round == spin_rounds_per_clock_check) {
+            deadline = now + spin_limit_;
+          } else if (now >= deadline) {
+            break;
+          }
+        }
+      }
+    }
+    for (;;) {
+      if (ready(state)) return state;
+      if (!(state & state_bits::sleeper)) {
+        if (!line_.state.compare_exchange_weak(state, state | state_bits::sleeper,
+                                               std::memory_order_acquire,
+                                               std::memory_order_acquire)) {
+          continue;
+        }
+        state |= state_bits::sleeper;
+      }
+      line_.state.wait(state, std::memory_order_acquire);
+      state = line_.state.load(std::memory_order_acquire);
+    }
+  }
+
+  // |previous| is the state our change replaced; it cleared the sleeper bit.
+  void wake_if_asleep(std::uint32_t previous) {
+    if (previous & state_bits::sleeper) line_.state.notify_all();
+  }
+
+  void close_with(std::uint32_t closed_bit) {
+    line_.state.fetch_or(closed_bit, std::memory_order_acq_rel);
+    // Closing is rare: wake whoever waits without asking whether anyone does.
+    line_.state.notify_all();
+  }
+
+  const std::chrono::nanoseconds spin_limit_;
+  SharedLine line_;
+  ClientSide client_;
+  ServerSide server_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineTransport> make_mailbox_transport() {
+  return make_mailbox_transport(default_spin_limit);
+}
+
+std::unique_ptr<LineTransport> make_mailbox_transport(std::chrono::nanoseconds spin_limit) {
+  return std::unique_ptr<LineTransport>(new (std::nothrow) MailboxTransport(spin_limit));
+}
+
+bool mailbox_has_sleeper(const LineTransport& mailbox) {
+  const auto* concrete = dynamic_cast<const MailboxTransport*>(&mailbox);
+  return concrete != nullptr && concrete->has_sleeper();
+}
+
+}  // namespace platform
