@@ -1,0 +1,362 @@
+// The built program's form in a real pseudo-terminal (tmux), typed at one
+// key at a time as a person does.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sha256.h"
+#include "test_support.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::read_file;
+using test_support::run_shell;
+using test_support::shell_quote;
+using test_support::TempDir;
+
+const char* const known_digest =
+    "e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a";
+
+// Instrumented builds run many times slower: the limits are generous, and
+// every wait polls.
+constexpr auto screen_limit = 60s;
+constexpr auto run_limit = 600s;
+
+bool tmux_available() {
+  static const bool available = run_shell("/", "command -v tmux >/dev/null") == 0;
+  return available;
+}
+
+std::string available_french_locale() {
+  static const std::string name =
+      run_shell("/", "locale -a | grep -qx 'fr_FR.utf8'") == 0 ? "fr_FR.UTF-8" : "";
+  return name;
+}
+
+// One line of the screen as tmux shows it, for the texts of the form in
+// UTF-8.
+std::string row_of(const std::string& screen, int row) {
+  std::size_t start = 0;
+  for (int r = 0; r < row && start != std::string::npos; ++r) {
+    start = screen.find('\n', start);
+    if (start != std::string::npos) ++start;
+  }
+  if (start == std::string::npos) return {};
+  return screen.substr(start, screen.find('\n', start) - start);
+}
+
+// A row inside the frame: |text| from column 4, |characters| wide.
+std::string framed(const std::string& text, int characters) {
+  return " \u2502  " + text + std::string(static_cast<std::size_t>(114 - characters), ' ') +
+         "\u2502";
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// A detached tmux server of its own, with one pane that runs the program
+// in |directory| and then reports its exit status and whether the
+// terminal's modes came back as they were.
+class TerminalSession {
+ public:
+  TerminalSession(const std::string& directory, int columns, int rows,
+                  const std::string& locale = "C.UTF-8",
+                  const std::string& redirection = "") {
+    // Tests run side by side: each server has a socket of its own.
+    static std::atomic<int> sessions{0};
+    static const unsigned process_tag = std::random_device{}();
+    socket_ = "visor-form-" + std::to_string(process_tag) + "-" + std::to_string(sessions++);
+    tmux_ = "tmux -L " + socket_ + " -f /dev/null";
+    std::string program = "env LANG=" + locale + " LC_ALL=" + locale + " " +
+                          shell_quote(VISOR_GCODE_EXE) + redirection;
+    std::string pane_command =
+        // The shell outlives a Ctrl-C meant for the program, to report it.
+        "trap : INT; before=$(stty -g); " + program +
+        "; code=$?; after=$(stty -g); "
+        "if [ \"$before\" = \"$after\" ]; then modes=kept; else modes=changed; fi; "
+        "echo visor-exit=$code modes=$modes; exec sleep 3600";
+    started_ = run_shell(directory, tmux_ + " new-session -d -s form -x " +
+                                        std::to_string(columns) + " -y " +
+                                        std::to_string(rows) + " " +
+                                        shell_quote(pane_command)) == 0;
+  }
+
+  ~TerminalSession() { run_shell("/", tmux_ + " kill-server 2>/dev/null"); }
+
+  bool started() const { return started_; }
+
+  // Each key with its own send-keys, as typed.
+  void type(const std::vector<std::string>& keys) {
+    for (const std::string& key : keys)
+      run_shell("/", tmux_ + " send-keys -t form " + shell_quote(key));
+  }
+
+  std::string screen() {
+    run_shell("/", tmux_ + " capture-pane -p -t form >" + shell_quote(scratch_.file("screen")));
+    return read_file(scratch_.file("screen"));
+  }
+
+  std::string pane_format(const std::string& format) {
+    run_shell("/", tmux_ + " display -p -t form " + shell_quote(format) + " >" +
+                       shell_quote(scratch_.file("format")));
+    std::string value = read_file(scratch_.file("format"));
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+
+  void resize(int columns, int rows) {
+    run_shell("/", tmux_ + " resize-window -t form -x " + std::to_string(columns) + " -y " +
+                       std::to_string(rows));
+  }
+
+  // Polls the screen until |holds| or |limit|; the last screen seen.
+  std::string wait_for(const std::function<bool(const std::string&)>& holds,
+                       std::chrono::seconds limit = screen_limit) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string shown;
+    do {
+      shown = screen();
+      if (holds(shown)) return shown;
+      std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << "the screen never showed what was awaited:\n" << shown;
+    return shown;
+  }
+
+  std::string wait_for_text(const std::string& text, std::chrono::seconds limit = screen_limit) {
+    return wait_for([&](const std::string& s) { return contains(s, text); }, limit);
+  }
+
+  // The pane's last line once the program has ended.
+  std::string wait_for_exit(std::chrono::seconds limit = screen_limit) {
+    std::string shown = wait_for_text("visor-exit=", limit);
+    std::size_t at = shown.find("visor-exit=");
+    return at == std::string::npos ? "" : shown.substr(at, shown.find('\n', at) - at);
+  }
+
+  // Modes the program sets that must be gone once it has ended.
+  void expect_terminal_restored() {
+    EXPECT_EQ(pane_format("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
+  }
+
+ private:
+  std::string socket_;
+  std::string tmux_;
+  TempDir scratch_;
+  bool started_ = false;
+};
+
+const std::string calibration_prompt =
+    "Entrez valeur calibrage plateau (valeur comprise entre -40.000 et 200.000):";
+const std::string temperature_prompt = "Entrez valeur temp\u00e9rature chauffe";
+const std::string speed_prompt = "Entrez valeur vitesse d'impression";
+const std::string error_text = "Erreur:           nombre entr\u00e9 invalide";
+const std::string completion_text = "Fichier cr\u00e9\u00e9:     rodeza0.g (dans r\u00e9pertoire courant)";
+
+std::string digest_of(const std::string& path) {
+  test_support::Sha256 digest;
+  std::string bytes = read_file(path);
+  digest.update(bytes.data(), bytes.size());
+  return digest.hex_digest();
+}
+
+// Types the three values, each once its prompt is there.
+void enter_values(TerminalSession& session, const std::string& calibration,
+                  const std::string& temperature, const std::string& speed) {
+  auto type_value = [&](const std::string& value) {
+    std::vector<std::string> keys;
+    for (char c : value) keys.push_back(std::string(1, c));
+    keys.push_back("Enter");
+    session.type(keys);
+  };
+  session.wait_for_text(calibration_prompt);
+  type_value(calibration);
+  session.wait_for_text(temperature_prompt);
+  type_value(temperature);
+  session.wait_for_text(speed_prompt);
+  type_value(speed);
+}
+
+#define REQUIRE_TMUX()                                        \
+  if (!tmux_available()) GTEST_SKIP() << "tmux is not installed"
+
+TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  std::string locale = available_french_locale();
+  TerminalSession session(dir.path(), 120, 30, locale.empty() ? "C.UTF-8" : locale);
+  ASSERT_TRUE(session.started());
+
+  std::string form = session.wait_for_text(calibration_prompt);
+  EXPECT_EQ(row_of(form, 4), std::string(35, ' ') + "Halvorimbastic - Impression 3d magis rodeza");
+  EXPECT_EQ(row_of(form, 11), framed("Objet 3d:         visi\u00e8re", 25));
+  EXPECT_TRUE(row_of(form, 9).starts_with(" \u250c\u2500")) << row_of(form, 9);
+  EXPECT_TRUE(row_of(form, 21).starts_with(" \u2514\u2500")) << row_of(form, 21);
+  EXPECT_TRUE(row_of(form, 21).ends_with("\u2500\u2518")) << row_of(form, 21);
+
+  enter_values(session, "0", "200", "230");
+  // A resize while the lines stream in: the run goes on and repaints.
+  session.resize(100, 30);
+  session.resize(120, 30);
+  std::string done = session.wait_for_text(completion_text, run_limit);
+
+  EXPECT_EQ(row_of(done, 13), framed("Ecriture gcode:   G28", 21));
+  EXPECT_EQ(row_of(done, 14),
+            framed("Progression:      |" + std::string(80, '=') + "|    100 %", 109));
+  EXPECT_EQ(row_of(done, 15), framed(completion_text, 53));
+  EXPECT_TRUE(contains(row_of(done, 18), "maximum 600):  230")) << row_of(done, 18);
+  EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), 63609747u);
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+  EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+
+  session.type({"q"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
+  EXPECT_TRUE(contains(session.screen(), "Fichier cr\u00e9\u00e9: rodeza0.g (dans r\u00e9pertoire courant)"));
+  session.expect_terminal_restored();
+}
+
+TEST(FormInTerminal, InvalidValueShowsTheMessageThenRestartsTheForm) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  session.wait_for_text(calibration_prompt);
+  session.type({"2", "0", "1", "Enter"});
+
+  std::string error = session.wait_for_text(error_text);
+  auto shown_at = std::chrono::steady_clock::now();
+  EXPECT_EQ(row_of(error, 14), framed(error_text, 39));
+
+  std::string restarted = session.wait_for([](const std::string& s) {
+    return contains(s, "Progression:      |") && contains(s, calibration_prompt);
+  });
+  EXPECT_GE(std::chrono::steady_clock::now() - shown_at, 3s);  // about four seconds
+  EXPECT_FALSE(contains(restarted, "201"));
+  EXPECT_EQ(row_of(restarted, 16), framed(calibration_prompt, 75));
+
+  // The new cycle takes values again.
+  session.type({"0", "Enter"});
+  session.wait_for_text(temperature_prompt);
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+  EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+  session.expect_terminal_restored();
+}
+
+TEST(FormInTerminal, BackspaceRestartsTheWholeForm) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  session.wait_for_text(calibration_prompt);
+  session.type({"1", "2", "Enter"});
+  session.wait_for_text(temperature_prompt);
+  session.type({"2", "0"});
+  session.wait_for_text("270):  20");
+  session.type({"BSpace"});
+
+  std::string restarted = session.wait_for([](const std::string& s) {
+    return !contains(s, temperature_prompt) && contains(s, calibration_prompt);
+  });
+  EXPECT_FALSE(contains(row_of(restarted, 16), "12"));
+  EXPECT_FALSE(contains(restarted, "Erreur"));
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+TEST(FormInTerminal, KeypadKeysInApplicationModeActAsTheirConsoleKeys) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  session.wait_for_text(calibration_prompt);
+  EXPECT_EQ(session.pane_format("#{keypad_flag}"), "1");
+  session.type({"KP-", "KP1", "KP.", "KP5"});
+  session.wait_for_text("200.000):  -1.5");
+  session.type({"KPEnter"});
+  session.wait_for_text(temperature_prompt);
+  session.type({"KP2", "KP0"});
+  session.wait_for_text("270):  20");
+  // A minus in the temperature field starts the form over.
+  session.type({"KP-"});
+  session.wait_for([](const std::string& s) {
+    return !contains(s, temperature_prompt) && contains(s, calibration_prompt);
+  });
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  run_shell(dir.path(), "printf previous >rodeza0.g");
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  enter_values(session, "0", "200", "230");
+  std::string running = session.wait_for_text("Ecriture gcode:   G");
+  session.type({"C-c"});
+  ASSERT_FALSE(contains(running, "100 %")) << "the run ended before it could be stopped";
+
+  std::string exit_line = session.wait_for_exit(run_limit);
+  EXPECT_EQ(exit_line, "visor-exit=130 modes=kept");
+  EXPECT_TRUE(contains(session.screen(), "interrompu; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9"));
+  EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+  EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+  session.expect_terminal_restored();
+}
+
+TEST(FormInTerminal, SmallTerminalAsksForMoreRoomUntilTheFormFits) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 80, 24);
+  ASSERT_TRUE(session.started());
+  std::string small = session.wait_for_text("Fen\u00eatre trop petite");
+  EXPECT_TRUE(contains(small, "119 colonnes sur 22 lignes")) << small;
+  EXPECT_FALSE(contains(small, "Halvorimbastic"));
+
+  session.resize(119, 22);
+  std::string form = session.wait_for_text(calibration_prompt);
+  EXPECT_FALSE(contains(form, "trop petite"));
+  EXPECT_TRUE(row_of(form, 21).ends_with("\u2500\u2518")) << form;
+  session.type({"7", "Enter"});
+  session.wait_for_text(temperature_prompt);
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+TEST(FormInTerminal, InputFromElsewhereStillReadsTheTerminal) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30, "C.UTF-8", " </dev/null >/dev/null");
+  ASSERT_TRUE(session.started());
+  session.wait_for_text(calibration_prompt);
+  session.type({"5", "Enter"});
+  session.wait_for_text(temperature_prompt);
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+TEST(FormWithoutTerminal, SaysSoAndPointsToTheCommandLine) {
+  if (run_shell("/", "command -v setsid >/dev/null") != 0) GTEST_SKIP() << "no setsid";
+  TempDir dir;
+  std::string errors;
+  // A new session has no controlling terminal.
+  int status = run_shell(dir.path(), "setsid -w " + shell_quote(VISOR_GCODE_EXE), &errors);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(contains(errors, "terminal")) << errors;
+  EXPECT_TRUE(contains(errors, "visor-gcode --help")) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+}
+
+}  // namespace
