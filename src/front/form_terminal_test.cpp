@@ -71,13 +71,14 @@ class TerminalSession {
  public:
   TerminalSession(const std::string& directory, int columns, int rows,
                   const std::string& locale = "C.UTF-8",
-                  const std::string& redirection = "") {
+                  const std::string& redirection = "",
+                  const std::string& more_environment = "") {
     // Tests run side by side: each server has a socket of its own.
     static std::atomic<int> sessions{0};
     static const unsigned process_tag = std::random_device{}();
     socket_ = "visor-form-" + std::to_string(process_tag) + "-" + std::to_string(sessions++);
     tmux_ = "tmux -L " + socket_ + " -f /dev/null";
-    std::string program = "env LANG=" + locale + " LC_ALL=" + locale + " " +
+    std::string program = "env LANG=" + locale + " LC_ALL=" + locale + " " + more_environment + " " +
                           shell_quote(VISOR_GCODE_EXE) + redirection;
     std::string pane_command =
         // The shell outlives a Ctrl-C meant for the program, to report it.
@@ -342,6 +343,19 @@ TEST(FormInTerminal, InputFromElsewhereStillReadsTheTerminal) {
   session.wait_for_text(calibration_prompt);
   session.type({"5", "Enter"});
   session.wait_for_text(temperature_prompt);
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+TEST(FormInTerminal, SetsTheTitleWhereTheTerminalTakesOne) {
+  REQUIRE_TMUX();
+  if (run_shell("/", "infocmp tmux-256color >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no description of tmux-256color";
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", "TERM=tmux-256color");
+  ASSERT_TRUE(session.started());
+  session.wait_for_text(calibration_prompt);
+  EXPECT_EQ(session.pane_format("#{pane_title}"), "Halvorimbastic | Magis");
   session.type({"C-c"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
 }

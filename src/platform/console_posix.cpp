@@ -119,8 +119,10 @@ bool shows_as_one_column(wchar_t w) {
 
 class TerminalConsole final : public Console {
  public:
-  TerminalConsole(ScreenModel& screen, SCREEN* terminal, std::FILE* own_tty, int input_fd)
-      : model_(screen), terminal_(terminal), own_tty_(own_tty), input_fd_(input_fd) {
+  TerminalConsole(ScreenModel& screen, SCREEN* terminal, std::FILE* output,
+                  std::FILE* own_tty, int input_fd)
+      : model_(screen), terminal_(terminal), output_(output), own_tty_(own_tty),
+        input_fd_(input_fd) {
     set_up_modes();
     set_up_display_table();
     set_up_keypad();
@@ -197,9 +199,13 @@ class TerminalConsole final : public Console {
     for (unsigned char byte : latin1)
       title += byte < 0x80 && byte >= 0x20 ? static_cast<char>(byte)
                                            : ascii_for_latin1(byte);
-    putp(tiparm(to_status, 0));
-    putp(title.c_str());
-    putp(from_status);
+    // Straight to the terminal's stream (putp would write to standard
+    // output, which need not be the terminal); these strings carry no
+    // padding to interpret.
+    std::fputs(tiparm(to_status, 0), output_);
+    std::fputs(title.c_str(), output_);
+    std::fputs(from_status, output_);
+    std::fflush(output_);
   }
 
   void close() override {
@@ -428,6 +434,7 @@ class TerminalConsole final : public Console {
 
   ScreenModel& model_;
   SCREEN* terminal_;
+  std::FILE* output_;
   std::FILE* own_tty_;
   int input_fd_;
   bool closed_ = false;
@@ -475,7 +482,8 @@ ConsoleOpening open_terminal_console(ScreenModel& screen) {
                          "\" inconnu, le formulaire ne peut pas s'afficher; "
                          "sans formulaire: visor-gcode --help"};
   }
-  return {std::make_unique<TerminalConsole>(screen, terminal, own_tty, fileno(input)), {}};
+  return {std::make_unique<TerminalConsole>(screen, terminal, output, own_tty, fileno(input)),
+          {}};
 }
 
 }  // namespace platform
