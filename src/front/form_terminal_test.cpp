@@ -115,6 +115,16 @@ class TerminalSession {
     return value;
   }
 
+  // Sends |signal_name| to the program alone, not to the shell around it.
+  void signal_program(const std::string& signal_name) {
+    run_shell("/", "pgrep -P \"$(" + tmux_ + " display -p -t form '#{pane_pid}')\" >" +
+                       shell_quote(scratch_.file("pid")));
+    std::string pid = read_file(scratch_.file("pid"));
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    ASSERT_FALSE(pid.empty());
+    run_shell("/", "kill -" + signal_name + " " + pid);
+  }
+
   void resize(int columns, int rows) {
     run_shell("/", tmux_ + " resize-window -t form -x " + std::to_string(columns) + " -y " +
                        std::to_string(rows));
@@ -313,6 +323,47 @@ TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
   EXPECT_TRUE(contains(session.screen(), "interrompu; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9"));
   EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+  session.expect_terminal_restored();
+}
+
+TEST(FormInTerminal, TerminationAndHangUpRestoreTheTerminal) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* signal_name;
+    bool during_run;
+    const char* exit_line;
+  };
+  for (Case c : {Case{"TERM", true, "visor-exit=143 modes=kept"},
+                 Case{"HUP", true, "visor-exit=129 modes=kept"},
+                 Case{"TERM", false, "visor-exit=143 modes=kept"}}) {
+    SCOPED_TRACE(testing::Message() << c.signal_name << (c.during_run ? " during the run" : ""));
+    TempDir dir;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    TerminalSession session(dir.path(), 120, 30);
+    ASSERT_TRUE(session.started());
+    if (c.during_run) {
+      enter_values(session, "0", "200", "230");
+      session.wait_for_text("Ecriture gcode:   G");
+    } else {
+      session.wait_for_text(calibration_prompt);
+    }
+    session.signal_program(c.signal_name);
+    EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
+    EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+    EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+    session.expect_terminal_restored();
+  }
+}
+
+TEST(FormInTerminal, FileThatCannotBeCreatedEndsWithItsReason) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  run_shell(dir.path(), "mkdir rodeza0.g");
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  enter_values(session, "0", "200", "230");
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=1 modes=kept");
+  EXPECT_TRUE(contains(session.screen(), "impossible de cr\u00e9er rodeza0.g")) << session.screen();
   session.expect_terminal_restored();
 }
 
