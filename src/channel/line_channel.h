@@ -71,7 +71,8 @@ class ClientEnd {
 // Server side, main thread.
 ServerEnd create_server_end(
     platform::TransportKind kind = platform::TransportKind::mailbox);
-// False when the client end closed before it connected.
+// Returns at once for a client that connected before the call. False when
+// the server end is not open or the client end closed before it connected.
 bool wait_for_client(ServerEnd& server);
 // Reads one message into |buffer| (at least 47 bytes). Returns its length,
 // 1 to 47, or 0 when the client end is gone.

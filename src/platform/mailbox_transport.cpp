@@ -21,6 +21,10 @@ constexpr std::chrono::nanoseconds default_spin_limit = std::chrono::microsecond
 // ends within the first round, which is the common case.
 constexpr unsigned spin_rounds_per_clock_check = 64;
 
+// Without spinning (one usable processor) a waiting side first hands the
+// processor over: when the peer is runnable a yield switches straight to it,
+// which costs less than a wake-up through the kernel's wait queue; when the
+// peer is blocked each yield returns at once, so there are only a few.
 constexpr int yields_before_sleep = 8;
 
 // The adjacent-line prefetcher moves 64-byte lines in pairs, so what the two
@@ -52,13 +56,46 @@ struct alignas(separation) SharedLine {
 static_assert(sizeof(std::atomic<std::uint32_t>) + slot_capacity <= 64);
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free);
 
+// Whether one side spins before it blocks. A spin that runs out means that
+// the peer was not running beside us (it shares a processor with other work,
+// or it is blocked); spinning then only burns processor time the peer may
+// need. After a few such spins in a row the side blocks at once, and tries
+// spinning again after a number of waits that doubles while it keeps failing.
+class SpinPolicy {
+ public:
+  bool should_spin() {
+    if (waits_to_skip_ == 0) return true;
+    --waits_to_skip_;
+    return false;
+  }
+  void spin_succeeded() {
+    misses_ = 0;
+    next_skip_ = shortest_skip;
+  }
+  void spin_ran_out() {
+    if (++misses_ < misses_before_backing_off) return;
+    waits_to_skip_ = next_skip_;
+    next_skip_ = std::min(next_skip_ * 2, longest_skip);
+  }
+
+ private:
+  static constexpr unsigned misses_before_backing_off = 2;
+  static constexpr unsigned shortest_skip = 16;
+  static constexpr unsigned longest_skip = 1024;
+  unsigned misses_ = 0;
+  unsigned waits_to_skip_ = 0;
+  unsigned next_skip_ = shortest_skip;
+};
+
 struct alignas(separation) ClientSide {
+  SpinPolicy spin;
   bool connected = false;
   bool closed = false;
   bool awaiting_reply = false;
 };
 
 struct alignas(separation) ServerSide {
+  SpinPolicy spin;
   bool closed = false;
   bool message_in_hand = false;
   std::size_t length = 0;
@@ -115,13 +152,14 @@ class MailboxTransport final : public LineTransport {
     if (client_.closed) return -1;
     if (!client_.awaiting_reply) {
       // Nothing to answer: like a stream, wait until the server end goes.
-      wait_until([](std::uint32_t s) { return (s & state_bits::server_closed) != 0; });
+      wait_until([](std::uint32_t s) { return (s & state_bits::server_closed) != 0; },
+                 client_.spin);
       return -1;
     }
     const std::uint32_t state = wait_until([](std::uint32_t s) {
       return (s & (state_bits::message_posted | state_bits::server_closed)) !=
              state_bits::message_posted;
-    });
+    }, client_.spin);
     // A reply given just before the server closed still counts.
     if (state & state_bits::message_posted) return -1;
     client_.awaiting_reply = false;
@@ -138,7 +176,7 @@ class MailboxTransport final : public LineTransport {
     if (server_.closed) return false;
     const std::uint32_t state = wait_until([](std::uint32_t s) {
       return (s & (state_bits::client_connected | state_bits::client_closed)) != 0;
-    });
+    }, server_.spin);
     return (state & state_bits::client_connected) != 0;
   }
 
@@ -148,7 +186,7 @@ class MailboxTransport final : public LineTransport {
       // A message posted just before the client closed is still delivered.
       const std::uint32_t state = wait_until([](std::uint32_t s) {
         return (s & (state_bits::message_posted | state_bits::client_closed)) != 0;
-      });
+      }, server_.spin);
       if (!(state & state_bits::message_posted)) return 0;
       server_.message_in_hand = true;
       server_.length = (state & state_bits::length_mask) >> state_bits::length_shift;
@@ -156,7 +194,8 @@ class MailboxTransport final : public LineTransport {
     }
     if (server_.offset == server_.length) {
       // Read again before replying: in lock-step nothing more can come.
-      wait_until([](std::uint32_t s) { return (s & state_bits::client_closed) != 0; });
+      wait_until([](std::uint32_t s) { return (s & state_bits::client_closed) != 0; },
+                 server_.spin);
       return 0;
     }
     const std::size_t count = std::min(capacity, server_.length - server_.offset);
@@ -193,33 +232,23 @@ class MailboxTransport final : public LineTransport {
 
  private:
   // Waits until |ready| holds for the state word and returns that state
-  // (read with acquire). Spins first while the peer can run beside us, then
-  // blocks; the peer's next change wakes us because we left the sleeper bit.
+  // (read with acquire). Spins first while that pays, then blocks; the
+  // peer's next change wakes us because we left the sleeper bit.
   template <class Ready>
-  std::uint32_t wait_until(Ready ready) {
+  std::uint32_t wait_until(Ready ready, SpinPolicy& policy) {
     std::uint32_t state = line_.state.load(std::memory_order_acquire);
     if (ready(state)) return state;
-    if (spin_limit_.count() == 0) {
+    if (spin_limit_.count() > 0 && policy.should_spin()) {
+      if (spin(ready, state)) {
+        policy.spin_succeeded();
+        return state;
+      }
+      policy.spin_ran_out();
+    } else {
       for (int turn = 0; turn < yields_before_sleep; ++turn) {
         std::this_thread::yield();
         state = line_.state.load(std::memory_order_acquire);
         if (ready(state)) return state;
-      }
-    } else {
-      using clock = std::chrono::steady_clock;
-      clock::time_point deadline{};
-      for (unsigned round = 1;; ++round) {
-        cpu_relax();
-        state = line_.state.load(std::memory_order_acquire);
-        if (ready(state)) return state;
-        if (round % spin_rounds_per_clock_check == 0) {
-          const clock::time_point now = clock::now();
-          if (round == spin_rounds_per_clock_check) {
-            deadline = now + spin_limit_;
-          } else if (now >= deadline) {
-            break;
-          }
-        }
       }
     }
     for (;;) {
@@ -234,6 +263,27 @@ class MailboxTransport final : public LineTransport {
       }
       line_.state.wait(state, std::memory_order_acquire);
       state = line_.state.load(std::memory_order_acquire);
+    }
+  }
+
+  // True, with |state| satisfying |ready|, when that happened within the
+  // spin limit.
+  template <class Ready>
+  bool spin(Ready ready, std::uint32_t& state) const {
+    using clock = std::chrono::steady_clock;
+    clock::time_point deadline{};
+    for (unsigned round = 1;; ++round) {
+      cpu_relax();
+      state = line_.state.load(std::memory_order_acquire);
+      if (ready(state)) return true;
+      if (round % spin_rounds_per_clock_check == 0) {
+        const clock::time_point now = clock::now();
+        if (round == spin_rounds_per_clock_check) {
+          deadline = now + spin_limit_;
+        } else if (now >= deadline) {
+          return false;
+        }
+      }
     }
   }
 
