@@ -1,24 +1,29 @@
 // Measures a whole command-line run against its floor, side by side in one
 // invocation so that both see the same machine load:
 //   (a) visor-gcode writing the file through the generator thread and channel;
-//   (b) the same lines formatted on one thread into the buffered file.
+//   (b) the same lines formatted on one thread into the buffered file;
+//   with --kernel, (k) the run over a kernel socket pair; with --form, (f)
+//   the run through the form in a tmux terminal, from the last Enter to the
+//   file in place.
 // Runs are interleaved and medians reported, with the ratio a/b.
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "floor_run.h"
+#include "form_run.h"
 #include "platform/child_process.h"
 
 namespace {
 
 struct Series {
   std::string name;
-  std::vector<std::string> argv;
+  std::vector<std::string> argv;  // empty for the form run
   std::vector<double> seconds;
   long peak_kib = 0;
   bool failed = false;
@@ -32,9 +37,10 @@ double median(std::vector<double> v) {
 
 int usage() {
   std::fputs(
-      "usage: visor-bench [--runs N] [--kernel] [--dir DIR] [--visor PATH]\n"
+      "usage: visor-bench [--runs N] [--kernel] [--form] [--dir DIR] [--visor PATH]\n"
       "  --runs N    interleaved rounds (default 7)\n"
       "  --kernel    also time the run over the system's socket pair\n"
+      "  --form      also time the run through the form (needs tmux)\n"
       "  --dir DIR   where the files are written (default: a temporary one)\n"
       "  --visor P   the visor-gcode to measure (default: beside this program)\n",
       stderr);
@@ -54,6 +60,7 @@ int main(int argc, char** argv) {
 
   int runs = 7;
   bool kernel = false;
+  bool form = false;
   std::string dir;
   std::string self = platform::own_executable_path();
   std::string visor = (std::filesystem::path(self).parent_path() / "visor-gcode").string();
@@ -61,6 +68,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--kernel") kernel = true;
+    else if (a == "--form") form = true;
     else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
     else if (a == "--visor" && i + 1 < argc) visor = argv[++i];
     else return usage();
@@ -69,7 +77,7 @@ int main(int argc, char** argv) {
   if (own_dir) {
     dir = (std::filesystem::temp_directory_path() / "visor-bench").string();
   }
-  std::filesystem::create_directories(dir);
+  std::filesystem::create_directories(dir + "/form");
 
   auto visor_run = [&](const std::string& file, const char* transport) {
     return std::vector<std::string>{visor, "--calibration", "0", "--temperature", "200",
@@ -81,9 +89,16 @@ int main(int argc, char** argv) {
       {"(b) floor, one thread", {self, "--floor-child", dir + "/b.g"}, {}, 0, false},
   };
   if (kernel) series.push_back({"(k) run over socket pair", visor_run("k.g", "kernel"), {}, 0, false});
+  if (form) series.push_back({"(f) run through the form", {}, {}, 0, false});
 
   for (int round = 0; round < runs; ++round) {
     for (Series& s : series) {
+      if (s.argv.empty()) {
+        std::optional<double> seconds = bench::time_form_run(visor, dir + "/form");
+        if (seconds) s.seconds.push_back(*seconds);
+        else s.failed = true;
+        continue;
+      }
       platform::ChildRun run = platform::run_child(s.argv);
       if (!run.started || run.exit_code != 0) {
         std::fprintf(stderr, "%s failed (exit %d)\n", s.name.c_str(), run.exit_code);
@@ -108,8 +123,10 @@ int main(int argc, char** argv) {
   if (ok) {
     double b = median(series[1].seconds);
     std::printf("ratio (a)/(b): %.2f\n", median(series[0].seconds) / b);
-    if (kernel && !series[2].seconds.empty())
-      std::printf("ratio (k)/(a): %.2f\n", median(series[2].seconds) / median(series[0].seconds));
+    for (const Series& s : series)
+      if (s.name[1] != 'a' && s.name[1] != 'b' && !s.seconds.empty())
+        std::printf("ratio %c%c%c/(a): %.2f\n", s.name[0], s.name[1], s.name[2],
+                    median(s.seconds) / median(series[0].seconds));
   }
   if (own_dir) std::filesystem::remove_all(dir);
   for (const Series& s : series) ok = ok && !s.failed;
