@@ -23,7 +23,13 @@ if command -v setarch >/dev/null && setarch "$(uname -m)" -R true 2>/dev/null; t
 fi
 
 run_tree build -DCMAKE_BUILD_TYPE=Release
+
+# The threaded modules: the channel, its transports, the generator.
+echo "== build-tsan"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVISOR_SANITIZE=thread "-DVISOR_TEST_MODULES=channel;platform;toolpath" >/dev/null
+cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${tsan_wrapper[@]}" \
-  bash -c "$(declare -f run_tree); jobs=$jobs; run_tree build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISOR_SANITIZE=thread '-DVISOR_TEST_MODULES=channel;toolpath'"
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   run_tree build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISOR_SANITIZE=address,undefined
