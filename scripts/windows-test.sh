@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Runs the cross-built tests (scripts/windows-build.sh) under wine, in a
+# fresh wine prefix that is removed afterwards.
+#   bash scripts/windows-test.sh [extra ctest arguments]
+#
+# Wine gives a program a console only when one of its standard streams is a
+# terminal. Tests whose name matches VISOR_CONSOLE_TESTS need that console:
+# they run inside a detached tmux session, the others without a terminal.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
+console_tests=${VISOR_CONSOLE_TESTS:-Console}
+jobs=${VISOR_TEST_JOBS:-$(nproc)}
+# A test that hangs under wine fails instead of holding up the run.
+timeout=${VISOR_TEST_TIMEOUT:-900}
+
+if [[ ! -f $build_dir/CTestTestfile.cmake ]]; then
+  echo "windows-test: no tests in $build_dir; run scripts/windows-build.sh first" >&2
+  exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/visor-wine.XXXXXX")
+export WINEPREFIX=$work/prefix VISOR_WINEPREFIX=$work/prefix
+export WINEDEBUG=-all LANG=C.UTF-8 WINEDLLOVERRIDES=winemenubuilder.exe=d
+tmux_socket=visor-wine-$$
+cleanup() {
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$WINEPREFIX"
+# A persistent server first, so that the prefix set up by wineboot stays up
+# for every test instead of being started and torn down per process.
+wineserver -p
+wineboot -i >"$work/wineboot.log" 2>&1 || {
+  cat "$work/wineboot.log" >&2
+  exit 1
+}
+
+status=0
+ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j "$jobs" \
+  -E "$console_tests" "$@" || status=$?
+
+if ctest --test-dir "$build_dir" -N -R "$console_tests" "$@" | grep -q '^ *Test *#'; then
+  # Under tmux the tests' standard input is a terminal: wine opens a
+  # console on it. ctest itself writes into a file that we show afterwards.
+  log=$work/console-tests.log
+  printf -v console_run '%q ' ctest --test-dir "$build_dir" --output-on-failure \
+    --timeout "$timeout" -R "$console_tests" "$@"
+  tmux -L "$tmux_socket" new-session -d -x 120 -y 30 \
+    "$console_run >$(printf %q "$log") 2>&1; echo \$? >$(printf %q "$work/console-tests.status");
+     tmux wait-for -S console-tests-done"
+  tmux -L "$tmux_socket" wait-for console-tests-done
+  cat "$log"
+  console_status=$(cat "$work/console-tests.status" 2>/dev/null || echo 1)
+  [[ $console_status == 0 ]] || status=$console_status
+fi
+exit "$status"

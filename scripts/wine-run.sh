@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Runs a Windows executable under wine, quietly, in the prefix that
+# windows-test.sh prepared (VISOR_WINEPREFIX), or else in a private one.
+set -euo pipefail
+export WINEDEBUG=-all
+export LANG=C.UTF-8
+export WINEPREFIX=${VISOR_WINEPREFIX:-${WINEPREFIX:-${TMPDIR:-/tmp}/visor-wine-$(id -u)}}
+# No wine menu entries, file associations or desktop integration.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-winemenubuilder.exe=d}
+exec wine "$@"
