@@ -18,7 +18,7 @@ void FormView::on_progress(int column, const char* text, int length) {
 
 bool FormView::on_echo(std::uint64_t line_count, const char* echo) {
   screen_.set_cursor(echo_column, echo_row);
-  screen_.write(echo, echo_width);
+  screen_.write<echo_width>(echo);
   // A look at the clock every thousand lines or so keeps the cost of the
   // repaints out of the per-line path.
   if ((line_count & 1023) == 0) console_.repaint_if_due();

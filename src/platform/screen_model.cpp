@@ -7,25 +7,21 @@ namespace platform {
 ScreenModel::ScreenModel(int columns, int rows)
     : columns_(std::max(columns, 1)),
       rows_(std::max(rows, 1)),
-      cells_(static_cast<std::size_t>(columns_ * rows_)) {}
+      bytes_(static_cast<std::size_t>(columns_ * rows_), ' '),
+      attributes_(bytes_.size(), cell_attribute::light_grey) {}
 
 void ScreenModel::clear() {
-  std::fill(cells_.begin(), cells_.end(), ScreenCell{});
+  std::fill(bytes_.begin(), bytes_.end(), ' ');
+  std::fill(attributes_.begin(), attributes_.end(), cell_attribute::light_grey);
   cursor_ = 0;
   ++revision_;
 }
 
-void ScreenModel::set_cursor(int column, int row) {
-  if (column < 0 || column >= columns_ || row < 0 || row >= rows_) return;
-  cursor_ = row * columns_ + column;
-}
-
 void ScreenModel::write(const char* bytes, int count) {
-  int room = static_cast<int>(cells_.size()) - cursor_;
+  int room = static_cast<int>(bytes_.size()) - cursor_;
   int n = std::clamp(count, 0, room);
-  ScreenCell* cell = cells_.data() + cursor_;
-  for (int i = 0; i < n; ++i)
-    cell[i] = ScreenCell{static_cast<unsigned char>(bytes[i]), attribute_};
+  std::copy_n(bytes, n, bytes_.data() + cursor_);
+  std::fill_n(attributes_.data() + cursor_, n, attribute_);
   cursor_ += n;
   ++revision_;
 }

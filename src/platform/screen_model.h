@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,7 +47,10 @@ class ScreenModel {
   std::uint16_t attribute() const { return attribute_; }
 
   // A position outside the buffer is refused and the cursor stays put.
-  void set_cursor(int column, int row);
+  void set_cursor(int column, int row) {
+    if (column < 0 || column >= columns_ || row < 0 || row >= rows_) return;
+    cursor_ = row * columns_ + column;
+  }
   int cursor_column() const { return cursor_ % columns_; }
   int cursor_row() const { return cursor_ / columns_; }
 
@@ -53,12 +58,23 @@ class ScreenModel {
   // the cursor follows, wrapping to the next row. Nothing is written past
   // the last cell.
   void write(const char* bytes, int count);
+  // The same for a count known when compiling: the echo of every generated
+  // line comes through here, and a fixed count makes it a few moves.
+  template <int count>
+  void write(const char* bytes) {
+    if (static_cast<int>(bytes_.size()) - cursor_ < count) return write(bytes, count);
+    std::memcpy(bytes_.data() + cursor_, bytes, count);
+    std::fill_n(attributes_.data() + cursor_, count, attribute_);
+    cursor_ += count;
+    ++revision_;
+  }
   void write(std::string_view bytes) {
     write(bytes.data(), static_cast<int>(bytes.size()));
   }
 
-  const ScreenCell& cell(int column, int row) const {
-    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  ScreenCell cell(int column, int row) const {
+    auto at = static_cast<std::size_t>(row * columns_ + column);
+    return {bytes_[at], attributes_[at]};
   }
   // |length| bytes of |row| from |column| on, for inspection.
   std::string text(int column, int row, int length) const;
@@ -72,7 +88,10 @@ class ScreenModel {
   int cursor_ = 0;  // row * columns + column; columns * rows once full
   std::uint16_t attribute_ = cell_attribute::light_grey;
   std::uint64_t revision_ = 0;
-  std::vector<ScreenCell> cells_;
+  // Bytes and attributes apart: a write is then a copy and a fill, cheap
+  // enough for every line of a run.
+  std::vector<unsigned char> bytes_;
+  std::vector<std::uint16_t> attributes_;
 };
 
 // How the grid line of a cell meets those of its neighbours, for drawing it

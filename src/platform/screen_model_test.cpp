@@ -32,6 +32,18 @@ TEST(ScreenModel, WrapsAtTheRowEndAndStopsAtTheLastCell) {
   EXPECT_EQ(screen.text(0, 1, 4), "cdef");
 }
 
+TEST(ScreenModel, FixedCountWritesLikeAnyOther) {
+  ScreenModel screen(4, 2);
+  screen.set_attribute(6);
+  screen.set_cursor(3, 0);
+  screen.write<3>("abc");
+  EXPECT_EQ(screen.text(0, 0, 4) + screen.text(0, 1, 4), "   abc  ");
+  EXPECT_EQ(screen.cell(1, 1).attribute, 6);
+  screen.set_cursor(2, 1);
+  screen.write<3>("xyz");  // past the last cell: clipped
+  EXPECT_EQ(screen.text(0, 1, 4), "bcxy");
+}
+
 TEST(ScreenModel, RefusesACursorOutsideTheBuffer) {
   ScreenModel screen(4, 2);
   screen.set_cursor(1, 1);
