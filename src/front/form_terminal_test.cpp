@@ -264,7 +264,7 @@ TEST(FormInTerminal, InvalidValueShowsTheMessageThenRestartsTheForm) {
   session.expect_terminal_restored();
 }
 
-TEST(FormInTerminal, BackspaceRestartsTheWholeForm) {
+TEST(FormInTerminal, BackspaceAndDeleteRestartTheWholeForm) {
   REQUIRE_TMUX();
   TempDir dir;
   TerminalSession session(dir.path(), 120, 30);
@@ -281,6 +281,14 @@ TEST(FormInTerminal, BackspaceRestartsTheWholeForm) {
   });
   EXPECT_FALSE(contains(row_of(restarted, 16), "12"));
   EXPECT_FALSE(contains(restarted, "Erreur"));
+
+  // Delete does the same, in the first field too.
+  session.type({"3", "4"});
+  session.wait_for_text("200.000):  34");
+  session.type({"DC"});
+  session.wait_for([](const std::string& s) {
+    return contains(s, calibration_prompt) && !contains(s, "200.000):  34");
+  });
   session.type({"C-c"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
 }
