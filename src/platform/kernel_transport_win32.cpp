@@ -75,9 +75,12 @@ class PipePairTransport final : public LineTransport {
     return static_cast<unsigned char>(byte);
   }
 
+  // Each side closes its reading end first: the peer wakes only when the
+  // writing end goes, and must then find its own writes refused, as with one
+  // stream closed in both directions at once.
   void client_close() override {
-    close_pipe(message_write_);
     close_pipe(reply_read_);
+    close_pipe(message_write_);
   }
 
   bool server_wait_for_client() override {
