@@ -66,6 +66,15 @@ bool is_directory(const std::string& path) {
 
 std::atomic<unsigned> temporary_counter{0};
 
+// While the disposition says "delete", the system removes the file when its
+// handle closes, also when the process is ended from outside.
+bool set_delete_on_close(HANDLE file, bool remove) {
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = remove ? TRUE : FALSE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition,
+                                    sizeof disposition) != 0;
+}
+
 }  // namespace
 
 FileHandle create_temporary_beside(const std::string& target,
@@ -77,15 +86,21 @@ FileHandle create_temporary_beside(const std::string& target,
   const std::string directory = directory_of(target);
   // The process id and a counter make the name unique between runs and
   // within one; CREATE_NEW still refuses a file that happens to be there.
-  const std::string stem = join(directory, "." + name_of(target) + "." +
-                                               std::to_string(GetCurrentProcessId()));
+  std::string hidden_name = ".";
+  hidden_name += name_of(target);
+  hidden_name += '.';
+  hidden_name += std::to_string(GetCurrentProcessId());
+  const std::string stem = join(directory, hidden_name);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string candidate =
         stem + "-" + std::to_string(temporary_counter.fetch_add(1)) + ".tmp";
     // No sharing: nobody opens the file while it is being written.
-    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE, 0, nullptr,
+    HANDLE file = CreateFileA(candidate.c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
+      // A run ended by the task manager leaves no temporary file behind
+      // either; the file is kept only once it is complete.
+      set_delete_on_close(file, true);
       temp_path = candidate;
       return reinterpret_cast<FileHandle>(file);
     }
@@ -124,6 +139,10 @@ bool write_all(FileHandle file, const char* bytes, std::size_t length,
 bool sync_and_close(FileHandle file, std::string& error) {
   bool ok = true;
   if (!FlushFileBuffers(as_handle(file))) {
+    error = "\xE9" "criture impossible: " + reason(GetLastError());
+    ok = false;
+  }
+  if (ok && !set_delete_on_close(as_handle(file), false)) {
     error = "\xE9" "criture impossible: " + reason(GetLastError());
     ok = false;
   }
