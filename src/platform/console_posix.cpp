@@ -211,6 +211,12 @@ class TerminalConsole final : public Console {
   void close() override {
     if (closed_) return;
     closed_ = true;
+    // A blank screen first: some terminals let rows of the alternate
+    // screen leak into the shell's after a resize, and terminals without
+    // one keep what is left.
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    doupdate();
     curs_set(1);
     endwin();
     delscreen(terminal_);
