@@ -218,7 +218,7 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
   enter_values(session, "0", "200", "230");
   // A resize while the lines stream in: the run goes on and repaints.
   session.resize(100, 30);
-  session.resize(120, 30);
+  session.resize(130, 32);
   std::string done = session.wait_for_text(completion_text, run_limit);
 
   EXPECT_EQ(row_of(done, 13), framed("Ecriture gcode:   G28", 21));
@@ -232,7 +232,10 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
 
   session.type({"q"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
-  EXPECT_TRUE(contains(session.screen(), "Fichier cr\u00e9\u00e9: rodeza0.g (dans r\u00e9pertoire courant)"));
+  // The shell shows the one result line, nothing of the form.
+  std::string after = session.screen();
+  EXPECT_TRUE(contains(after, "Fichier cr\u00e9\u00e9: rodeza0.g (dans r\u00e9pertoire courant)"));
+  EXPECT_FALSE(contains(after, "Objet 3d")) << after;
   session.expect_terminal_restored();
 }
 
