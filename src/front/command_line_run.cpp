@@ -2,6 +2,7 @@
 #include <string>
 
 #include "front/command_line.h"
+#include "front/outcome_message.h"
 #include "front/run_generation.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
@@ -63,32 +64,13 @@ int run_command_line(const CommandLine& command) {
       run_generation(command.values, path, view, command.transport);
   view.finish();
 
-  switch (result.outcome) {
-    case GenerationOutcome::written:
-      platform::write_error_text("Fichier cr\xE9\xE9: " + path + " (" +
-                                 std::to_string(result.line_count) + " lignes)\n");
-      return 0;
-    case GenerationOutcome::cannot_create_file:
-      error_line("impossible de cr\xE9" "er " + path + ": " + result.detail);
-      return 1;
-    case GenerationOutcome::cannot_create_channel:
-      error_line("impossible de cr\xE9" "er le canal entre les deux fils d'ex\xE9" "cution");
-      return 1;
-    case GenerationOutcome::cannot_create_thread:
-      error_line("impossible de d\xE9marrer le fil de g\xE9n\xE9ration: " + result.detail);
-      return 1;
-    case GenerationOutcome::channel_failed:
-      error_line("la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin; " + path +
-                 " n'a pas \xE9t\xE9 modifi\xE9");
-      return 1;
-    case GenerationOutcome::write_failed:
-      error_line("\xE9" "chec d'\xE9" "criture de " + path + " (" + result.detail +
-                 "); le fichier n'a pas \xE9t\xE9 modifi\xE9");
-      return 1;
-    case GenerationOutcome::stopped:
-      error_line("interrompu; " + path + " n'a pas \xE9t\xE9 modifi\xE9");
-      platform::reraise_stop_signal();
+  if (result.outcome == GenerationOutcome::written) {
+    platform::write_error_text("Fichier cr\xE9\xE9: " + path + " (" +
+                               std::to_string(result.line_count) + " lignes)\n");
+    return 0;
   }
+  error_line(describe_failure(result, path));
+  if (result.outcome == GenerationOutcome::stopped) platform::reraise_stop_signal();
   return 1;
 }
 

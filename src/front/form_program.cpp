@@ -5,6 +5,7 @@
 
 #include "front/form.h"
 #include "front/form_view.h"
+#include "front/outcome_message.h"
 #include "front/run_generation.h"
 #include "platform/console.h"
 #include "platform/screen_model.h"
@@ -25,29 +26,7 @@ const std::string untouched = "; " + output_path + " n'a pas \xE9t\xE9 modifi\xE
 
 // The one line that the shell shows for a run that did not write the file.
 void report_failure(const GenerationResult& result) {
-  switch (result.outcome) {
-    case GenerationOutcome::written:
-      return;
-    case GenerationOutcome::cannot_create_file:
-      error_line("impossible de cr\xE9" "er " + output_path + ": " + result.detail);
-      return;
-    case GenerationOutcome::cannot_create_channel:
-      error_line("impossible de cr\xE9" "er le canal entre les deux fils d'ex\xE9" "cution");
-      return;
-    case GenerationOutcome::cannot_create_thread:
-      error_line("impossible de d\xE9marrer le fil de g\xE9n\xE9ration: " + result.detail);
-      return;
-    case GenerationOutcome::channel_failed:
-      error_line("la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin" + untouched);
-      return;
-    case GenerationOutcome::write_failed:
-      error_line("\xE9" "chec d'\xE9" "criture de " + output_path + " (" + result.detail +
-                 ")" + untouched);
-      return;
-    case GenerationOutcome::stopped:
-      error_line("interrompu" + untouched);
-      return;
-  }
+  error_line(describe_failure(result, output_path));
 }
 
 // Ends the program after a stop request, or after the terminal went away.

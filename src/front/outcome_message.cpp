@@ -1,0 +1,26 @@
+#include "front/outcome_message.h"
+
+namespace front {
+
+std::string describe_failure(const GenerationResult& result, const std::string& path) {
+  const std::string untouched = "; " + path + " n'a pas \xE9t\xE9 modifi\xE9";
+  switch (result.outcome) {
+    case GenerationOutcome::written:
+      return {};
+    case GenerationOutcome::cannot_create_file:
+      return "impossible de cr\xE9" "er " + path + ": " + result.detail;
+    case GenerationOutcome::cannot_create_channel:
+      return "impossible de cr\xE9" "er le canal entre les deux fils d'ex\xE9" "cution";
+    case GenerationOutcome::cannot_create_thread:
+      return "impossible de d\xE9marrer le fil de g\xE9n\xE9ration: " + result.detail;
+    case GenerationOutcome::channel_failed:
+      return "la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin" + untouched;
+    case GenerationOutcome::write_failed:
+      return "\xE9" "chec d'\xE9" "criture de " + path + " (" + result.detail + ")" + untouched;
+    case GenerationOutcome::stopped:
+      return "interrompu" + untouched;
+  }
+  return "erreur inconnue" + untouched;
+}
+
+}  // namespace front
