@@ -24,6 +24,9 @@ struct ChannelCase {
   int stress_exchanges;
 };
 
+// Names the case in test listings (instead of its bytes, which change per run).
+void PrintTo(const ChannelCase& c, std::ostream* out) { *out << c.name; }
+
 const ChannelCase channel_cases[] = {
     {"mailbox", [] { return create_server_end(platform::TransportKind::mailbox); }, true, 200000},
     // Goes to sleep at once, so every wait takes the blocking path.

@@ -27,6 +27,9 @@ struct TransportCase {
   int stress_exchanges;
 };
 
+// Names the case in test listings (instead of its bytes, which change per run).
+void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.name; }
+
 const TransportCase transport_cases[] = {
     {"mailbox", [] { return create_line_transport(TransportKind::mailbox); }, true, 200000},
     // Goes to sleep at once, so every wait takes the blocking path.
