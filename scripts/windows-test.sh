@@ -4,13 +4,15 @@
 #   bash scripts/windows-test.sh [extra ctest arguments]
 #
 # Wine gives a program a console only when one of its standard streams is a
-# terminal. Tests whose name matches VISOR_CONSOLE_TESTS need that console:
-# they run inside a detached tmux session, the others without a terminal.
+# terminal, sized after the terminal on its standard output or error. Tests
+# whose name matches VISOR_CONSOLE_TESTS need that console: they run one at a
+# time inside a detached tmux session of 120 x 30, with their standard error
+# on its terminal; the others run in parallel without a terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
-console_tests=${VISOR_CONSOLE_TESTS:-Console}
+console_tests=${VISOR_CONSOLE_TESTS:-^WindowsConsole\\.}
 jobs=${VISOR_TEST_JOBS:-$(nproc)}
 # A test that hangs under wine fails instead of holding up the run.
 timeout=${VISOR_TEST_TIMEOUT:-900}
@@ -52,7 +54,8 @@ if ctest --test-dir "$build_dir" -N -R "$console_tests" "$@" | grep -q '^ *Test 
   printf -v console_run '%q ' ctest --test-dir "$build_dir" --output-on-failure \
     --timeout "$timeout" -R "$console_tests" "$@"
   tmux -L "$tmux_socket" new-session -d -x 120 -y 30 \
-    "$console_run >$(printf %q "$log") 2>&1; echo \$? >$(printf %q "$work/console-tests.status");
+    "VISOR_CONSOLE_TERMINAL=\$(tty) $console_run >$(printf %q "$log") 2>&1;
+     echo \$? >$(printf %q "$work/console-tests.status");
      tmux wait-for -S console-tests-done"
   tmux -L "$tmux_socket" wait-for console-tests-done
   cat "$log"
