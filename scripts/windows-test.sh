@@ -15,7 +15,7 @@ build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
 console_tests=${VISOR_CONSOLE_TESTS:-^WindowsConsole\\.}
 jobs=${VISOR_TEST_JOBS:-$(nproc)}
 # A test that hangs under wine fails instead of holding up the run.
-timeout=${VISOR_TEST_TIMEOUT:-900}
+timeout=${VISOR_TEST_TIMEOUT:-300}
 
 if [[ ! -f $build_dir/CTestTestfile.cmake ]]; then
   echo "windows-test: no tests in $build_dir; run scripts/windows-build.sh first" >&2
