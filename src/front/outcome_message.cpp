@@ -9,10 +9,11 @@ std::string describe_failure(const GenerationResult& result, const std::string& 
       return {};
     case GenerationOutcome::cannot_create_file:
       return "impossible de cr\xE9" "er " + path + ": " + result.detail;
+    // The two start failures keep the wording printer hosts already know.
     case GenerationOutcome::cannot_create_channel:
-      return "impossible de cr\xE9" "er le canal entre les deux fils d'ex\xE9" "cution";
+      return "Cannot create named pipe.";
     case GenerationOutcome::cannot_create_thread:
-      return "impossible de d\xE9marrer le fil de g\xE9n\xE9ration: " + result.detail;
+      return "Cannot create thread." + (result.detail.empty() ? "" : " (" + result.detail + ")");
     case GenerationOutcome::channel_failed:
       return "la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin" + untouched;
     case GenerationOutcome::write_failed:
