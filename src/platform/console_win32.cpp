@@ -120,12 +120,9 @@ class WindowsConsole final : public Console {
   void close() override {
     if (closed_) return;
     closed_ = true;
-    // The last picture stays; the shell goes on below it.
-    CONSOLE_SCREEN_BUFFER_INFO info;
-    if (GetConsoleScreenBufferInfo(output_, &info)) {
-      SHORT row = static_cast<SHORT>(std::min<int>(model_.rows(), info.dwSize.Y - 1));
-      SetConsoleCursorPosition(output_, COORD{0, row});
-    }
+    // As on a terminal, the form goes with the program: the shell is left
+    // with only the line that says how the run ended.
+    clear_buffer();
     if (have_cursor_) SetConsoleCursorInfo(output_, &saved_cursor_);
     if (have_input_mode_) SetConsoleMode(input_, saved_input_mode_);
     if (saved_input_code_page_) SetConsoleCP(saved_input_code_page_);
