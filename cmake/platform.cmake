@@ -24,3 +24,7 @@ if(NOT WIN32)
   find_package(Curses REQUIRED)
   list(APPEND VISOR_PLATFORM_LIBS ${CURSES_LIBRARIES})
 endif()
+if(WIN32)
+  # WaitOnAddress and WakeByAddressAll for the mailbox's slow path.
+  list(APPEND VISOR_PLATFORM_LIBS synchronization)
+endif()

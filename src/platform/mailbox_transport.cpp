@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "platform/cpu.h"
+#include "platform/word_wait.h"
 
 namespace platform {
 namespace {
@@ -261,7 +262,7 @@ class MailboxTransport final : public LineTransport {
         }
         state |= state_bits::sleeper;
       }
-      line_.state.wait(state, std::memory_order_acquire);
+      wait_while_equal(line_.state, state);
       state = line_.state.load(std::memory_order_acquire);
     }
   }
@@ -289,13 +290,13 @@ class MailboxTransport final : public LineTransport {
 
   // |previous| is the state our change replaced; it cleared the sleeper bit.
   void wake_if_asleep(std::uint32_t previous) {
-    if (previous & state_bits::sleeper) line_.state.notify_all();
+    if (previous & state_bits::sleeper) wake_all_waiters(line_.state);
   }
 
   void close_with(std::uint32_t closed_bit) {
     line_.state.fetch_or(closed_bit, std::memory_order_acq_rel);
     // Closing is rare: wake whoever waits without asking whether anyone does.
-    line_.state.notify_all();
+    wake_all_waiters(line_.state);
   }
 
   const std::chrono::nanoseconds spin_limit_;
