@@ -21,6 +21,7 @@ class TempDir {
 };
 
 std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
 
 }  // namespace test_support

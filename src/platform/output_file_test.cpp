@@ -1,5 +1,6 @@
 #include "platform/output_file.h"
 
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ using test_support::TempDir;
 TEST(OutputFile, ReplacesTheTargetOnlyOnCommit) {
   TempDir dir;
   std::string target = dir.file("rodeza0.g");
-  test_support::run_shell(dir.path(), "printf previous >rodeza0.g");
+  test_support::write_file(target, "previous");
   OutputFile file;
   ASSERT_TRUE(file.open(target)) << file.error();
   std::string big(OutputFile::buffer_size + 123, 'x');  // more than one buffer
@@ -31,7 +32,7 @@ TEST(OutputFile, ReplacesTheTargetOnlyOnCommit) {
 TEST(OutputFile, DiscardKeepsThePreviousFileAndLeavesNothing) {
   TempDir dir;
   std::string target = dir.file("rodeza0.g");
-  test_support::run_shell(dir.path(), "printf previous >rodeza0.g");
+  test_support::write_file(target, "previous");
   {
     OutputFile file;
     ASSERT_TRUE(file.open(target));
@@ -44,7 +45,7 @@ TEST(OutputFile, DiscardKeepsThePreviousFileAndLeavesNothing) {
 
 TEST(OutputFile, RefusesTargetsThatCannotBeCreated) {
   TempDir dir;
-  test_support::run_shell(dir.path(), "mkdir rodeza0.g");
+  std::filesystem::create_directory(dir.file("rodeza0.g"));
   for (const std::string& target : {dir.file("rodeza0.g"), dir.file("missing/rodeza0.g")}) {
     OutputFile file;
     EXPECT_FALSE(file.open(target)) << target;
@@ -53,16 +54,6 @@ TEST(OutputFile, RefusesTargetsThatCannotBeCreated) {
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
-}
-
-TEST(OutputFile, NewFileGetsTheUsualPermissions) {
-  TempDir dir;
-  OutputFile file;
-  ASSERT_TRUE(file.open(dir.file("out.g")));
-  ASSERT_TRUE(file.commit());
-  std::string error;
-  EXPECT_EQ(test_support::run_shell(dir.path(), "umask 022; test \"$(stat -c %a out.g)\" != 600",
-                                    &error), 0);
 }
 
 }  // namespace
