@@ -33,3 +33,9 @@ TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${tsan_wrapper[@]}" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   run_tree build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVISOR_SANITIZE=address,undefined
+
+# The same sources cross-built for Windows, their tests run under wine.
+echo "== build-win"
+bash scripts/setup-windows.sh
+bash scripts/windows-build.sh
+bash scripts/windows-test.sh
