@@ -7,6 +7,8 @@
 #include <string>
 #include <unistd.h>
 
+#include "platform/latin1.h"
+
 namespace platform {
 
 namespace {
@@ -22,24 +24,10 @@ bool terminal_takes_latin1() {
   return latin1;
 }
 
-std::string to_utf8(std::string_view latin1) {
-  std::string out;
-  out.reserve(latin1.size() + 8);
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
-
 void write_text(int fd, std::string_view latin1) {
   std::string converted;
   if (!terminal_takes_latin1()) {
-    converted = to_utf8(latin1);
+    converted = latin1_to_utf8(latin1);
     latin1 = converted;
   }
   const char* p = latin1.data();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/latin1.h"
+
 namespace platform {
 
 namespace {
@@ -20,21 +22,6 @@ std::wstring to_utf16(std::string_view latin1) {
   wide.reserve(latin1.size());
   for (unsigned char c : latin1) wide += static_cast<wchar_t>(c);
   return wide;
-}
-
-// A redirected stream gets UTF-8, the same bytes as the other systems give.
-std::string to_utf8(std::string_view latin1) {
-  std::string out;
-  out.reserve(latin1.size() + 8);
-  for (unsigned char c : latin1) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 void write_text(DWORD which, std::string_view latin1) {
@@ -56,7 +43,8 @@ void write_text(DWORD which, std::string_view latin1) {
     }
     return;
   }
-  std::string bytes = to_utf8(latin1);
+  // A redirected stream gets UTF-8, the same bytes as the other systems give.
+  std::string bytes = latin1_to_utf8(latin1);
   const char* p = bytes.data();
   DWORD left = static_cast<DWORD>(bytes.size());
   while (left > 0) {
