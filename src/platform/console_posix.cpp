@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
-#include <deque>
 #include <string>
 #include <unordered_map>
 
@@ -23,20 +21,16 @@
 #define NCURSES_NOMACROS 1
 #include <curses.h>
 
+#include "platform/console_base.h"
 #include "platform/stop_signals.h"
 
 namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The form and its frame need this much of the terminal.
 constexpr int needed_columns = 119;
 constexpr int needed_rows = 22;
-
-// About 25 pictures a second while the lines stream in.
-constexpr auto paint_interval = std::chrono::milliseconds(40);
 
 // Wake-ups that claim input but yield no key, in a row, before the terminal
 // counts as gone (a closed terminal can keep reporting itself readable).
@@ -117,7 +111,7 @@ bool shows_as_one_column(wchar_t w) {
          wcwidth(w) == 1;
 }
 
-class TerminalConsole final : public Console {
+class TerminalConsole final : public ConsoleBase {
  public:
   TerminalConsole(ScreenModel& screen, SCREEN* terminal, std::FILE* output,
                   std::FILE* own_tty, int input_fd)
@@ -129,65 +123,6 @@ class TerminalConsole final : public Console {
   }
 
   ~TerminalConsole() override { close(); }
-
-  void discard_pending() override {
-    take_available_keys();
-    pending_.clear();
-    flushinp();
-  }
-
-  bool read_records(std::vector<KeyRecord>& records) override {
-    records.clear();
-    for (;;) {
-      take_available_keys();
-      if (lost_ || stop_signal() != 0) return false;
-      if (!pending_.empty()) {
-        records.assign(pending_.begin(), pending_.end());
-        pending_.clear();
-        return true;
-      }
-      paint_if_needed();
-      if (!wait_for_input(-1)) return false;
-    }
-  }
-
-  bool pause_for(std::chrono::milliseconds duration) override {
-    const Clock::time_point deadline = Clock::now() + duration;
-    for (;;) {
-      take_available_keys();
-      if (lost_ || stop_signal() != 0) return false;
-      paint_if_needed();
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return true;
-      if (!wait_for_input(static_cast<int>(left.count()))) return false;
-    }
-  }
-
-  bool wait_for_key_press() override {
-    for (;;) {
-      take_available_keys();
-      if (lost_ || stop_signal() != 0) return false;
-      bool pressed = std::any_of(pending_.begin(), pending_.end(),
-                                 [](const KeyRecord& r) { return r.key_down; });
-      pending_.clear();
-      if (pressed) return true;
-      paint_if_needed();
-      if (!wait_for_input(-1)) return false;
-    }
-  }
-
-  void repaint() override {
-    take_available_keys();
-    paint();
-  }
-
-  void repaint_if_due() override {
-    Clock::time_point now = Clock::now();
-    if (now - last_paint_ < paint_interval) return;
-    last_paint_ = now;
-    take_available_keys();
-    paint_if_needed();
-  }
 
   void set_title(std::string_view latin1) override {
     if (closed_) return;
@@ -293,8 +228,10 @@ class TerminalConsole final : public Console {
     return virtual_key::unmapped;
   }
 
-  // Moves every key ncurses has into |pending_| and follows resizes.
-  void take_available_keys() {
+  void drop_unread_input() override { flushinp(); }
+
+  // Every key ncurses has, and the resizes among them.
+  void take_available_keys() override {
     if (closed_) return;
     bool got_any = false;
     wint_t key;
@@ -308,20 +245,20 @@ class TerminalConsole final : public Console {
           kind == KEY_CODE_YES ? code_for_function_key(key) : code_for_character(key);
       // Keys typed at a terminal too small for the form would act unseen.
       if (!fits()) continue;
-      pending_.push_back({code, true});
-      pending_.push_back({code, false});
+      queue_key({code, true});
+      queue_key({code, false});
     }
     if (got_any) {
       empty_wakeups_ = 0;
     } else if (input_was_ready_ && ++empty_wakeups_ >= empty_wakeups_before_loss) {
-      lost_ = true;
+      note_lost();
     }
     input_was_ready_ = false;
   }
 
-  // Blocks until input is there, a signal arrives or |timeout_ms| passes
-  // (-1: no limit). False on a stop request or when the terminal is gone.
-  bool wait_for_input(int timeout_ms) {
+  // A signal ends the wait too.
+  bool wait_for_input(std::optional<std::chrono::milliseconds> timeout) override {
+    const int timeout_ms = timeout ? static_cast<int>(timeout->count()) : -1;
     sigset_t stops, previous;
     sigemptyset(&stops);
     for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
@@ -337,22 +274,22 @@ class TerminalConsole final : public Console {
     int ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &previous);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     if (ready > 0) {
-      if (input.revents & (POLLERR | POLLNVAL)) lost_ = true;
+      if (input.revents & (POLLERR | POLLNVAL)) note_lost();
       // A hang-up may still leave keys to read; once they are taken,
       // the next wait finds nothing and the terminal counts as gone.
-      if ((input.revents & POLLHUP) && !(input.revents & POLLIN)) lost_ = true;
+      if ((input.revents & POLLHUP) && !(input.revents & POLLIN)) note_lost();
       input_was_ready_ = true;
     }
-    return !lost_ && stop_signal() == 0;
+    return !lost() && stop_signal() == 0;
   }
 
   bool fits() const { return COLS >= needed_columns && LINES >= needed_rows; }
 
-  void paint_if_needed() {
+  void paint_if_needed() override {
     if (resized_ || model_.revision() != painted_revision_) paint();
   }
 
-  void paint() {
+  void paint() override {
     if (closed_) return;
     if (resized_) {
       clearok(curscr, TRUE);
@@ -370,7 +307,7 @@ class TerminalConsole final : public Console {
     wnoutrefresh(stdscr);
     doupdate();
     painted_revision_ = model_.revision();
-    last_paint_ = Clock::now();
+    note_painted();
   }
 
   void paint_too_small() {
@@ -444,18 +381,15 @@ class TerminalConsole final : public Console {
   std::FILE* own_tty_;
   int input_fd_;
   bool closed_ = false;
-  bool lost_ = false;
   bool resized_ = true;
   bool colours_ = false;
   bool input_was_ready_ = false;
   int empty_wakeups_ = 0;
-  std::deque<KeyRecord> pending_;
   std::unordered_map<int, std::uint16_t> key_codes_;
   wchar_t display_[256] = {};
   short pairs_[64] = {};
   int next_pair_ = 1;
   std::uint64_t painted_revision_ = ~std::uint64_t{0};
-  Clock::time_point last_paint_{};
 };
 
 }  // namespace

@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "platform/console_base.h"
 #include "platform/stop_signals.h"
 #include "platform/stop_signals_win32.h"
 
@@ -15,14 +14,9 @@ namespace platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // The form and its frame need this much of the window.
 constexpr int needed_columns = 119;
 constexpr int needed_rows = 22;
-
-// About 25 pictures a second while the lines stream in.
-constexpr auto paint_interval = std::chrono::milliseconds(40);
 
 // The program's texts are ISO-8859-1, the console's code page 28591.
 constexpr UINT latin1_code_page = 28591;
@@ -39,7 +33,7 @@ struct WindowSize {
   bool operator==(const WindowSize&) const = default;
 };
 
-class WindowsConsole final : public Console {
+class WindowsConsole final : public ConsoleBase {
  public:
   WindowsConsole(ScreenModel& screen, HANDLE input, HANDLE output, bool own_input,
                  bool own_output)
@@ -52,65 +46,6 @@ class WindowsConsole final : public Console {
   }
 
   ~WindowsConsole() override { close(); }
-
-  void discard_pending() override {
-    take_available_keys();
-    pending_.clear();
-    FlushConsoleInputBuffer(input_);
-  }
-
-  bool read_records(std::vector<KeyRecord>& records) override {
-    records.clear();
-    for (;;) {
-      take_available_keys();
-      if (lost_ || stop_signal() != 0) return false;
-      if (!pending_.empty()) {
-        records.assign(pending_.begin(), pending_.end());
-        pending_.clear();
-        return true;
-      }
-      paint_if_needed();
-      if (!wait_for_input(INFINITE)) return false;
-    }
-  }
-
-  bool pause_for(std::chrono::milliseconds duration) override {
-    const Clock::time_point deadline = Clock::now() + duration;
-    for (;;) {
-      take_available_keys();
-      if (lost_ || stop_signal() != 0) return false;
-      paint_if_needed();
-      auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-      if (left.count() <= 0) return true;
-      if (!wait_for_input(static_cast<DWORD>(left.count()))) return false;
-    }
-  }
-
-  bool wait_for_key_press() override {
-    for (;;) {
-      take_available_keys();
-      if (lost_ || stop_signal() != 0) return false;
-      bool pressed = std::any_of(pending_.begin(), pending_.end(),
-                                 [](const KeyRecord& r) { return r.key_down; });
-      pending_.clear();
-      if (pressed) return true;
-      paint_if_needed();
-      if (!wait_for_input(INFINITE)) return false;
-    }
-  }
-
-  void repaint() override {
-    take_available_keys();
-    paint();
-  }
-
-  void repaint_if_due() override {
-    Clock::time_point now = Clock::now();
-    if (now - last_paint_ < paint_interval) return;
-    last_paint_ = now;
-    take_available_keys();
-    paint_if_needed();
-  }
 
   void set_title(std::string_view latin1) override {
     if (closed_) return;
@@ -175,21 +110,22 @@ class WindowsConsole final : public Console {
     SetConsoleCursorPosition(output_, COORD{0, 0});
   }
 
-  // Moves every key record the console has into |pending_| and notes
-  // changes of size.
-  void take_available_keys() {
-    if (closed_ || lost_) return;
+  void drop_unread_input() override { FlushConsoleInputBuffer(input_); }
+
+  // Every key record the console has, and the changes of size among them.
+  void take_available_keys() override {
+    if (closed_ || lost()) return;
     for (;;) {
       DWORD waiting = 0;
       if (!GetNumberOfConsoleInputEvents(input_, &waiting)) {
-        lost_ = true;
+        note_lost();
         return;
       }
       if (waiting == 0) return;
       INPUT_RECORD records[64];
       DWORD count = 0;
       if (!ReadConsoleInputA(input_, records, std::min<DWORD>(waiting, 64), &count)) {
-        lost_ = true;
+        note_lost();
         return;
       }
       for (DWORD i = 0; i < count; ++i) take_record(records[i]);
@@ -208,18 +144,17 @@ class WindowsConsole final : public Console {
     // A key held down arrives as one record with its repeat count.
     const int presses = key.bKeyDown ? std::max<int>(1, key.wRepeatCount) : 1;
     for (int i = 0; i < presses; ++i)
-      pending_.push_back({key.wVirtualKeyCode, key.bKeyDown != FALSE});
+      queue_key({key.wVirtualKeyCode, key.bKeyDown != FALSE});
   }
 
-  // Blocks until input is there, a stop request comes in or |timeout_ms|
-  // passes. False on a stop request or when the console is gone.
-  bool wait_for_input(DWORD timeout_ms) {
+  bool wait_for_input(std::optional<std::chrono::milliseconds> timeout) override {
+    const DWORD timeout_ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;
     HANDLE handles[2] = {input_, stop_request_event()};
     const DWORD count = handles[1] ? 2 : 1;
     if (stop_signal() != 0) return false;
     DWORD woken = WaitForMultipleObjects(count, handles, FALSE, timeout_ms);
-    if (woken == WAIT_FAILED) lost_ = true;
-    return !lost_ && stop_signal() == 0;
+    if (woken == WAIT_FAILED) note_lost();
+    return !lost() && stop_signal() == 0;
   }
 
   WindowSize window_size() const {
@@ -233,12 +168,12 @@ class WindowsConsole final : public Console {
     return size.columns >= needed_columns && size.rows >= needed_rows;
   }
 
-  void paint_if_needed() {
+  void paint_if_needed() override {
     if (resized_ || model_.revision() != painted_revision_ || window_size() != painted_size_)
       paint();
   }
 
-  void paint() {
+  void paint() override {
     if (closed_) return;
     CONSOLE_SCREEN_BUFFER_INFO info;
     if (!GetConsoleScreenBufferInfo(output_, &info)) return;
@@ -254,7 +189,7 @@ class WindowsConsole final : public Console {
     }
     painted_revision_ = model_.revision();
     painted_size_ = size;
-    last_paint_ = Clock::now();
+    note_painted();
   }
 
   // The model's cells go into the buffer as they are, attributes and grid
@@ -310,13 +245,10 @@ class WindowsConsole final : public Console {
   UINT saved_input_code_page_ = 0;
   UINT saved_output_code_page_ = 0;
   bool closed_ = false;
-  bool lost_ = false;
   bool resized_ = true;
-  std::deque<KeyRecord> pending_;
   std::vector<CHAR_INFO> cells_;
   std::uint64_t painted_revision_ = ~std::uint64_t{0};
   WindowSize painted_size_{};
-  Clock::time_point last_paint_{};
 };
 
 bool is_console_input(HANDLE handle) {

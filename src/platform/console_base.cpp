@@ -1,0 +1,77 @@
+#include "platform/console_base.h"
+
+#include <algorithm>
+
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+namespace {
+
+// About 25 pictures a second while the lines stream in.
+constexpr auto paint_interval = std::chrono::milliseconds(40);
+
+}  // namespace
+
+bool ConsoleBase::take_keys_and_check_running() {
+  take_available_keys();
+  return !lost_ && stop_signal() == 0;
+}
+
+void ConsoleBase::discard_pending() {
+  take_available_keys();
+  pending_.clear();
+  drop_unread_input();
+}
+
+bool ConsoleBase::read_records(std::vector<KeyRecord>& records) {
+  records.clear();
+  for (;;) {
+    if (!take_keys_and_check_running()) return false;
+    if (!pending_.empty()) {
+      records.assign(pending_.begin(), pending_.end());
+      pending_.clear();
+      return true;
+    }
+    paint_if_needed();
+    if (!wait_for_input(std::nullopt)) return false;
+  }
+}
+
+bool ConsoleBase::pause_for(std::chrono::milliseconds duration) {
+  const Clock::time_point deadline = Clock::now() + duration;
+  for (;;) {
+    if (!take_keys_and_check_running()) return false;
+    paint_if_needed();
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return true;
+    if (!wait_for_input(left)) return false;
+  }
+}
+
+bool ConsoleBase::wait_for_key_press() {
+  for (;;) {
+    if (!take_keys_and_check_running()) return false;
+    bool pressed = std::any_of(pending_.begin(), pending_.end(),
+                               [](const KeyRecord& r) { return r.key_down; });
+    pending_.clear();
+    if (pressed) return true;
+    paint_if_needed();
+    if (!wait_for_input(std::nullopt)) return false;
+  }
+}
+
+void ConsoleBase::repaint() {
+  take_available_keys();
+  paint();
+}
+
+void ConsoleBase::repaint_if_due() {
+  Clock::time_point now = Clock::now();
+  if (now - last_paint_ < paint_interval) return;
+  last_paint_ = now;
+  take_available_keys();
+  paint_if_needed();
+}
+
+}  // namespace platform
