@@ -63,7 +63,7 @@ TEST(Fixed3, AgreesWithExactFormattingOnRandomValues) {
 
 TEST(Fixed3, HugeAndNonFiniteValuesStillFormat) {
   EXPECT_EQ(fixed3(1e20f), reference(1e20f));
-  EXPECT_EQ(fixed3(-3.0e38f), "-" + reference(3.0e38f));
+  EXPECT_EQ(fixed3(-3.0e38f), reference(-3.0e38f));
 }
 
 TEST(Fixed3, IgnoresTheUserLocale) {
