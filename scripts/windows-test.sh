@@ -47,7 +47,10 @@ status=0
 ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j "$jobs" \
   -E "$console_tests" "$@" || status=$?
 
-if ctest --test-dir "$build_dir" -N -R "$console_tests" "$@" | grep -q '^ *Test *#'; then
+# The listing is read whole: with pipefail, grep -q closing the pipe early
+# would make the listing fail and skip these tests.
+console_listing=$(ctest --test-dir "$build_dir" -N -R "$console_tests" "$@")
+if grep -q '^ *Test *#' <<<"$console_listing"; then
   # Under tmux the tests' standard input is a terminal: wine opens a
   # console on it. ctest itself writes into a file that we show afterwards.
   log=$work/console-tests.log
