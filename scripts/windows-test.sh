@@ -7,12 +7,15 @@
 # terminal, sized after the terminal on its standard output or error. Tests
 # whose name matches VISOR_CONSOLE_TESTS need that console: they run one at a
 # time inside a detached tmux session of 120 x 30, with their standard error
-# on its terminal; the others run in parallel without a terminal.
+# on its terminal. Tests whose name matches VISOR_PIPE_TESTS serve the
+# program's named pipe, whose one name only one process can serve at a time:
+# they run one at a time. The others run in parallel without a terminal.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
 console_tests=${VISOR_CONSOLE_TESTS:-^WindowsConsole\\.}
+pipe_tests=${VISOR_PIPE_TESTS:-/kernel|^KernelTransport\\.}
 jobs=${VISOR_TEST_JOBS:-$(nproc)}
 # A test that hangs under wine fails instead of holding up the run.
 timeout=${VISOR_TEST_TIMEOUT:-300}
@@ -45,7 +48,13 @@ wineboot -i >"$work/wineboot.log" 2>&1 || {
 
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j "$jobs" \
-  -E "$console_tests" "$@" || status=$?
+  -E "$console_tests|$pipe_tests" "$@" || status=$?
+
+pipe_listing=$(ctest --test-dir "$build_dir" -N -R "$pipe_tests" "$@")
+if grep -q '^ *Test *#' <<<"$pipe_listing"; then
+  ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j 1 \
+    -R "$pipe_tests" "$@" || status=$?
+fi
 
 # The listing is read whole: with pipefail, grep -q closing the pipe early
 # would make the listing fail and skip these tests.
