@@ -10,6 +10,7 @@
 # on its terminal. Tests whose name matches VISOR_PIPE_TESTS serve the
 # program's named pipe, whose one name only one process can serve at a time:
 # they run one at a time. The others run in parallel without a terminal.
+# Last, scripts/windows-e2e.sh types one whole run of the form in tmux.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -74,4 +75,6 @@ if grep -q '^ *Test *#' <<<"$console_listing"; then
   console_status=$(cat "$work/console-tests.status" 2>/dev/null || echo 1)
   [[ $console_status == 0 ]] || status=$console_status
 fi
+
+VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh || status=1
 exit "$status"
