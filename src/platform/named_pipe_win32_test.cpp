@@ -10,8 +10,8 @@
 #include "platform/kernel_transport.h"
 
 // The named pipe's own guards. Lock-step, the end marker and closed ends
-// are covered for every transport in line_transport_test.cpp (the "kernel"
-// cases).
+// are covered for every transport by the "kernel" cases of
+// line_transport_test.cpp and line_channel_test.cpp.
 namespace platform {
 namespace {
 
