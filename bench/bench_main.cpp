@@ -113,11 +113,13 @@ int main(int argc, char** argv) {
 
   for (const Series& s : series) {
     if (s.seconds.empty()) continue;
-    std::printf("%-28s median %.3f s  (min %.3f, max %.3f, %zu runs)  peak RSS %.1f MiB\n",
+    char memory[32] = "n/a (in tmux)";
+    if (s.peak_kib > 0) std::snprintf(memory, sizeof memory, "%.1f MiB", s.peak_kib / 1024.0);
+    std::printf("%-28s median %.3f s  (min %.3f, max %.3f, %zu runs)  peak RSS %s\n",
                 s.name.c_str(), median(s.seconds),
                 *std::min_element(s.seconds.begin(), s.seconds.end()),
                 *std::max_element(s.seconds.begin(), s.seconds.end()), s.seconds.size(),
-                s.peak_kib / 1024.0);
+                memory);
   }
   bool ok = !series[0].seconds.empty() && !series[1].seconds.empty();
   if (ok) {
