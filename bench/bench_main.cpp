@@ -2,7 +2,8 @@
 // invocation so that both see the same machine load:
 //   (a) visor-gcode writing the file through the generator thread and channel;
 //   (b) the same lines formatted on one thread into the buffered file;
-//   with --kernel, (k) the run over a kernel socket pair; with --form, (f)
+//   with --kernel, (k) the run over the system's own stream (a socket pair,
+//   on Windows the named pipe); with --form, (f)
 //   the run through the form in a tmux terminal, from the last Enter to the
 //   file in place.
 // Runs are interleaved and medians reported, with the ratio a/b.
@@ -39,7 +40,7 @@ int usage() {
   std::fputs(
       "usage: visor-bench [--runs N] [--kernel] [--form] [--dir DIR] [--visor PATH]\n"
       "  --runs N    interleaved rounds (default 7)\n"
-      "  --kernel    also time the run over the system's socket pair\n"
+      "  --kernel    also time the run over the system's stream (socket pair or named pipe)\n"
       "  --form      also time the run through the form (needs tmux)\n"
       "  --dir DIR   where the files are written (default: a temporary one)\n"
       "  --visor P   the visor-gcode to measure (default: beside this program)\n",
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
       {"(a) command-line run", visor_run("a.g", "mailbox"), {}, 0, false},
       {"(b) floor, one thread", {self, "--floor-child", dir + "/b.g"}, {}, 0, false},
   };
-  if (kernel) series.push_back({"(k) run over socket pair", visor_run("k.g", "kernel"), {}, 0, false});
+  if (kernel) series.push_back({"(k) run over kernel stream", visor_run("k.g", "kernel"), {}, 0, false});
   if (form) series.push_back({"(f) run through the form", {}, {}, 0, false});
 
   for (int round = 0; round < runs; ++round) {

@@ -53,10 +53,11 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
     return 1;
   }
 
+  // Keys pressed while the file was written do not skip the last screen;
+  // dropped before it shows, so that a key pressed once it is up counts.
+  console.discard_pending();
   show_completion(screen);
   console.repaint();
-  // Keys pressed while the file was written do not skip the last screen.
-  console.discard_pending();
   bool pressed = console.wait_for_key_press();
   console.close();
   platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +

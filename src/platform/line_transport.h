@@ -10,8 +10,10 @@ inline constexpr std::size_t transport_message_capacity = 47;
 
 // A duplex byte link between exactly two threads of this process: the client
 // (generator) writes messages and reads one-byte replies, the server (driver)
-// reads messages and writes replies. It has no name, so no other process can
-// open it or write into it. The link is used in strict lock-step: the client
+// reads messages and writes replies. No other process can open it or write
+// into it: the mailbox and the socket pair have no name at all, and the
+// Windows named pipe accepts only this process at either end. The link is
+// used in strict lock-step: the client
 // writes a message only after it has read the reply to the previous one.
 // What one side wrote before it closed is still read by the other side.
 class LineTransport {
@@ -41,7 +43,8 @@ class LineTransport {
 
 enum class TransportKind {
   mailbox,  // user-space one-slot mailbox: the default
-  kernel,   // the system's own stream (socket pair), kept for comparison
+  kernel,   // the system's own stream, kept for comparison: a socket pair,
+            // or on Windows the named pipe \\.\pipe\pipe_visor
 };
 
 // Null when the system refuses the resources.
