@@ -52,10 +52,10 @@ int usage() {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--floor-child") {
-    EnteredValues values;
-    set_field_text(values.calibration, "0");
-    set_field_text(values.temperature, "200");
-    set_field_text(values.speed, "230");
+    toolpath::EnteredValues values;
+    toolpath::set_field_text(values.calibration, "0");
+    toolpath::set_field_text(values.temperature, "200");
+    toolpath::set_field_text(values.speed, "230");
     return bench::floor_run(values, argv[2]) ? 0 : 1;
   }
 

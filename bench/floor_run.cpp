@@ -7,7 +7,7 @@ namespace bench {
 
 namespace {
 
-class FileSink final : public LineSink {
+class FileSink final : public toolpath::LineSink {
  public:
   explicit FileSink(platform::OutputFile& file) : file_(file) {}
   int send_line(const char* text, std::size_t length) override {
@@ -20,7 +20,7 @@ class FileSink final : public LineSink {
 
 }  // namespace
 
-bool floor_run(const EnteredValues& values, const std::string& path) {
+bool floor_run(const toolpath::EnteredValues& values, const std::string& path) {
   platform::OutputFile file;
   if (!file.open(path)) return false;
   FileSink sink(file);

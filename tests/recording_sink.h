@@ -9,7 +9,7 @@ namespace test_support {
 
 // Keeps every line it is given (without its line feed) and can refuse
 // lines after a given number, like a driver that went away.
-class RecordingSink final : public LineSink {
+class RecordingSink final : public toolpath::LineSink {
  public:
   int send_line(const char* text, std::size_t length) override {
     if (accepted_ >= refuse_after) return -1;

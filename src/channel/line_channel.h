@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "platform/line_transport.h"
-#include "toolpath/line_sink.h"
 
 // The line channel: carries generated G-code lines from the generator thread
 // to the driver, one message per line, and paces the generator with a
@@ -91,17 +90,5 @@ int send_line(ClientEnd& client, const char* text, std::size_t length);
 // The same for a zero-terminated text.
 int send_line(ClientEnd& client, const char* text);
 void close_client_end(ClientEnd& client);
-
-// Lets the generator write straight into the client end.
-class ClientLineSink final : public LineSink {
- public:
-  explicit ClientLineSink(ClientEnd& client) : client_(client) {}
-  int send_line(const char* text, std::size_t length) override {
-    return channel::send_line(client_, text, length);
-  }
-
- private:
-  ClientEnd& client_;
-};
 
 }  // namespace channel

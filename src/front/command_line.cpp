@@ -36,7 +36,7 @@ constexpr FieldOption field_options[] = {
     {"--speed", FieldKind::speed, "vitesse d'impression"},
 };
 
-char (&field_of(EnteredValues& values, FieldKind kind))[10] {
+char (&field_of(toolpath::EnteredValues& values, FieldKind kind))[10] {
   switch (kind) {
     case FieldKind::calibration: return values.calibration;
     case FieldKind::temperature: return values.temperature;
@@ -105,7 +105,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
         return refuse("visor-gcode: " + std::string(name) + " demande une valeur");
       if (!field_text_acceptable(field->kind, value))
         return refuse(refusal_for(*field, value));
-      set_field_text(field_of(command.values, field->kind), value);
+      toolpath::set_field_text(field_of(command.values, field->kind), value);
       given[static_cast<int>(field->kind)] = true;
     } else if (name == "--output") {
       if (!take_value() || value.empty())

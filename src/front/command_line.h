@@ -13,7 +13,7 @@ namespace front {
 struct CommandLine {
   enum class Action { form, generate, help, version, refuse };
   Action action = Action::form;
-  EnteredValues values;
+  toolpath::EnteredValues values;
   std::string output_path = "rodeza0.g";
   platform::TransportKind transport = platform::TransportKind::mailbox;
   std::string error;  // one French line (ISO-8859-1), when refused

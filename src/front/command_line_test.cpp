@@ -19,9 +19,9 @@ TEST(CommandLine, TakesTheThreeValuesAsTyped) {
   CommandLine c = parse({"--calibration", "-12.5", "--temperature", "0200",
                          "--speed=230", "--output", "out.g"});
   ASSERT_EQ(c.action, Action::generate) << c.error;
-  EXPECT_EQ(field_text(c.values.calibration), "-12.5");
-  EXPECT_EQ(field_text(c.values.temperature), "0200");
-  EXPECT_EQ(field_text(c.values.speed), "230");
+  EXPECT_EQ(toolpath::field_text(c.values.calibration), "-12.5");
+  EXPECT_EQ(toolpath::field_text(c.values.temperature), "0200");
+  EXPECT_EQ(toolpath::field_text(c.values.speed), "230");
   EXPECT_EQ(c.output_path, "out.g");
   EXPECT_EQ(parse({"--calibration", "0", "--temperature", "200", "--speed", "230"}).output_path,
             "rodeza0.g");

@@ -46,7 +46,7 @@ void draw_form(platform::ScreenModel& screen) {
 }
 
 FormOutcome run_screen_cycle(platform::ScreenModel& screen,
-                             platform::Console& console, EnteredValues& values) {
+                             platform::Console& console, toolpath::EnteredValues& values) {
   struct Field {
     const FormText* prompt;  // null: already drawn with the form
     char (*text)[10];

@@ -37,6 +37,6 @@ enum class FormOutcome { entered, stopped };
 // Asks for the three values until all three are accepted, starting over
 // from a cleared screen after every restart of a field.
 FormOutcome run_screen_cycle(platform::ScreenModel& screen,
-                             platform::Console& console, EnteredValues& values);
+                             platform::Console& console, toolpath::EnteredValues& values);
 
 }  // namespace front

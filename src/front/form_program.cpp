@@ -39,7 +39,7 @@ void report_failure(const GenerationResult& result) {
 int run_form(platform::Console& console, platform::ScreenModel& screen) {
   console.set_title("Halvorimbastic | Magis");
 
-  EnteredValues values;
+  toolpath::EnteredValues values;
   if (run_screen_cycle(screen, console, values) == FormOutcome::stopped)
     end_stopped(console, "interrompu" + untouched);
 

@@ -40,7 +40,7 @@ TEST(Form, DrawsItsTextsAtTheirPositions) {
   console.before_read = [&] {
     if (console.log.size() == 2) at_first_key = screen;
   };
-  EnteredValues values;
+  toolpath::EnteredValues values;
   console.type("0\r200\r230\r");
   ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
 
@@ -85,7 +85,7 @@ TEST(Form, EachPromptEndsTwoColumnsBeforeItsField) {
 TEST(Form, NoTextFallsOnTheFrame) {
   ScreenModel screen;
   ScriptedConsole console;
-  EnteredValues values;
+  toolpath::EnteredValues values;
   console.type("-0000.001\r000000200\r000000600\r");  // the longest values
   ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
   ScreenModel frame_only;
@@ -107,7 +107,7 @@ TEST(Form, RestartAsksForAllThreeValuesOnAFreshScreen) {
         screen.text(4, 17, 10) == std::string(10, ' '))
       at_calibration.push_back(snapshot(screen));
   };
-  EnteredValues values;
+  toolpath::EnteredValues values;
   console.type("5\r19\b");      // Backspace in the temperature field
   console.type("7\r280\r");     // temperature out of range: message, restart
   console.type("-3\r250\r90\r");
@@ -126,7 +126,7 @@ TEST(Form, RestartAsksForAllThreeValuesOnAFreshScreen) {
 TEST(Form, DiscardsPendingKeysBeforeEachField) {
   ScreenModel screen;
   ScriptedConsole console;
-  EnteredValues values;
+  toolpath::EnteredValues values;
   console.type("0\r200\r230\r");
   ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
   // Each field: discard, then its reads (one per key; Enter's release
@@ -142,7 +142,7 @@ TEST(Form, DiscardsPendingKeysBeforeEachField) {
 TEST(Form, StopEndsTheCycle) {
   ScreenModel screen;
   ScriptedConsole console;
-  EnteredValues values;
+  toolpath::EnteredValues values;
   console.type("0\r2");
   EXPECT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::stopped);
 }

@@ -4,9 +4,9 @@
 #include <thread>
 
 #include "channel/line_channel.h"
+#include "front/generator_thread.h"
 #include "front/receive_loop.h"
 #include "platform/output_file.h"
-#include "toolpath/generator_thread.h"
 
 namespace front {
 
@@ -24,7 +24,7 @@ GenerationOutcome outcome_of(ReceiveOutcome received) {
 
 }  // namespace
 
-GenerationResult run_generation(const EnteredValues& values,
+GenerationResult run_generation(const toolpath::EnteredValues& values,
                                 const std::string& output_path,
                                 GenerationView& view,
                                 platform::TransportKind transport) {
@@ -41,7 +41,7 @@ GenerationResult run_generation(const EnteredValues& values,
   std::thread generator;
   try {
     generator = std::thread([&values, address] {
-      toolpath::generator_main(values, address);
+      generator_main(values, address);
     });
   } catch (const std::exception& e) {
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};

@@ -28,7 +28,7 @@ struct GenerationResult {
 // every line into the file and puts the file in place. Whatever the outcome,
 // the generator thread has ended and no temporary file remains.
 GenerationResult run_generation(
-    const EnteredValues& values, const std::string& output_path,
+    const toolpath::EnteredValues& values, const std::string& output_path,
     GenerationView& view,
     platform::TransportKind transport = platform::TransportKind::mailbox);
 

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string_view>
 
+namespace toolpath {
+
 // The three values exactly as the user typed them. Each field holds at most
 // nine characters followed by zero bytes; the generator prints the
 // temperature and speed texts verbatim, so they are kept as text.
@@ -21,3 +23,5 @@ inline void set_field_text(char (&field)[10], std::string_view text) {
 inline std::string_view field_text(const char (&field)[10]) {
   return std::string_view(field, std::strlen(field));
 }
+
+}  // namespace toolpath

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace toolpath {
+
 // Where the generator hands each formatted line. send_line returns 1 once the
 // line has been taken and acknowledged, -1 when it was refused or the
 // receiving side is gone; the generator stops at the first -1.
@@ -12,3 +14,5 @@ class LineSink {
  protected:
   ~LineSink() = default;
 };
+
+}  // namespace toolpath
