@@ -15,10 +15,12 @@
 
 #include "channel/line_channel.h"
 #include "platform/cpu.h"
+#include "toolpath/generator.h"
 
 namespace {
 
-constexpr std::uint64_t default_count = 4116329;
+// As many round trips as a whole run has lines.
+constexpr std::uint64_t default_count = toolpath::program_line_count;
 // The size of a typical toolpath line.
 constexpr char sample_line[] = "G1 X-12.345 Y6.7\n";
 

@@ -6,19 +6,19 @@
 
 namespace front {
 
-const char usage_text[] =
-    "Usage: visor-gcode\n"
+const std::string usage_text =
+    std::string("Usage: visor-gcode\n"
     "       visor-gcode --calibration VALEUR --temperature VALEUR --speed VALEUR\n"
     "                   [--output FICHIER]\n"
     "\n"
     "Sans argument, le formulaire plein \xE9" "cran demande les trois valeurs.\n"
     "Avec les trois options, le fichier G-code est \xE9" "crit directement\n"
-    "(rodeza0.g dans le r\xE9pertoire courant, sauf --output).\n"
+    "(") + default_output_name + " dans le r\xE9pertoire courant, sauf --output).\n"
     "\n"
     "  --calibration VALEUR  calibrage plateau, de -40 \xE0 200 (chiffres, \"-\", \".\")\n"
     "  --temperature VALEUR  temp\xE9rature de chauffe, de 170 \xE0 270 (chiffres)\n"
     "  --speed VALEUR        vitesse d'impression, de 80 \xE0 600 (chiffres)\n"
-    "  --output FICHIER      fichier \xE0 \xE9" "crire au lieu de rodeza0.g\n"
+    "  --output FICHIER      fichier \xE0 \xE9" "crire au lieu de " + default_output_name + "\n"
     "  --help                affiche cette aide\n"
     "  --version             affiche la version\n";
 
@@ -35,15 +35,6 @@ constexpr FieldOption field_options[] = {
     {"--temperature", FieldKind::temperature, "temp\xE9rature de chauffe"},
     {"--speed", FieldKind::speed, "vitesse d'impression"},
 };
-
-char (&field_of(toolpath::EnteredValues& values, FieldKind kind))[10] {
-  switch (kind) {
-    case FieldKind::calibration: return values.calibration;
-    case FieldKind::temperature: return values.temperature;
-    case FieldKind::speed: return values.speed;
-  }
-  return values.speed;
-}
 
 CommandLine refuse(std::string message) {
   CommandLine refused;

@@ -1,10 +1,12 @@
 #include <chrono>
 #include <string>
 
-#include "front/command_line.h"
+#include "front/command_line_run.h"
+
 #include "front/outcome_message.h"
 #include "front/run_generation.h"
 #include "platform/stop_signals.h"
+#include "toolpath/generator.h"
 #include "platform/user_output.h"
 
 namespace front {
@@ -36,11 +38,11 @@ class CommandLineView final : public GenerationView {
 
  private:
   void show(std::uint64_t line_count) {
-    unsigned percent = static_cast<unsigned>(line_count * 100 / expected_line_count);
+    unsigned percent = static_cast<unsigned>(line_count * 100 / toolpath::program_line_count);
     platform::write_error_text("\r\xC9" "criture de " + path_ + ": " +
                                std::to_string(percent) + " % (" +
                                std::to_string(line_count) + " / " +
-                               std::to_string(expected_line_count) + " lignes)");
+                               std::to_string(toolpath::program_line_count) + " lignes)");
     shown_ = true;
   }
 
@@ -49,10 +51,6 @@ class CommandLineView final : public GenerationView {
   bool shown_ = false;
   std::chrono::steady_clock::time_point last_;
 };
-
-void error_line(const std::string& text) {
-  platform::write_error_text("visor-gcode: " + text + "\n");
-}
 
 }  // namespace
 
@@ -69,7 +67,7 @@ int run_command_line(const CommandLine& command) {
                                std::to_string(result.line_count) + " lignes)\n");
     return 0;
   }
-  error_line(describe_failure(result, path));
+  write_error_line(describe_failure(result, path));
   if (result.outcome == GenerationOutcome::stopped) platform::reraise_stop_signal();
   return 1;
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "front/form_layout.h"
+
 namespace front {
 
 namespace {
@@ -11,9 +13,6 @@ namespace {
 namespace vk = platform::virtual_key;
 
 constexpr int field_width = 10;
-
-constexpr char error_message[] = "Erreur:           nombre entr\xE9 invalide";
-static_assert(sizeof error_message - 1 == 39);
 
 // The character a key stands for, whatever the field; 0 for none.
 char key_character(std::uint16_t code) {
@@ -64,12 +63,8 @@ KeyEffect key_effect(FieldKind kind, std::uint16_t virtual_key) {
 }
 
 int field_cursor_start_column(FieldKind kind) {
-  switch (kind) {
-    case FieldKind::calibration: return 80;
-    case FieldKind::temperature: return 86;
-    case FieldKind::speed: return 78;
-  }
-  return 80;
+  const FormText& prompt = field_prompt(kind);
+  return prompt.column + static_cast<int>(prompt.bytes.size()) + 1;
 }
 
 FieldOutcome read_number_field(platform::ScreenModel& screen,
@@ -111,10 +106,9 @@ FieldOutcome read_number_field(platform::ScreenModel& screen,
   }
 
   if (!field_value_valid(kind, std::string_view(text, std::strlen(text)))) {
-    write_at(screen, error_message_column, error_message_row,
-             std::string_view(error_message, sizeof error_message - 1));
+    write_at(screen, error_message.column, error_message.row, error_message.bytes);
     if (!console.pause_for(error_message_time)) return FieldOutcome::stopped;
-    write_at(screen, error_message_column, error_message_row,
+    write_at(screen, error_message.column, error_message.row,
              std::string_view("                              ", 30));
     return FieldOutcome::restart;
   }

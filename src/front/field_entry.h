@@ -24,11 +24,9 @@ struct KeyEffect {
 KeyEffect key_effect(FieldKind kind, std::uint16_t virtual_key);
 
 // The cursor column from which a field's characters are echoed: its first
-// character stands one column to the right of it.
+// character stands one column to the right of it, two after its prompt.
 int field_cursor_start_column(FieldKind kind);
 
-constexpr int error_message_column = 4;
-constexpr int error_message_row = 14;
 constexpr std::chrono::milliseconds error_message_time{4000};
 
 // Reads one value into |text| on |row|, echoing it on |screen|: Enter checks

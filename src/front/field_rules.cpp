@@ -38,4 +38,13 @@ bool field_text_acceptable(FieldKind kind, std::string_view text) {
   return field_value_valid(kind, text);
 }
 
+char (&field_of(toolpath::EnteredValues& values, FieldKind kind))[10] {
+  switch (kind) {
+    case FieldKind::calibration: return values.calibration;
+    case FieldKind::temperature: return values.temperature;
+    case FieldKind::speed: return values.speed;
+  }
+  return values.speed;
+}
+
 }  // namespace front

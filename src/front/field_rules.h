@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "toolpath/entered_values.h"
+
 namespace front {
 
 // The three entry fields, numbered as the form asks for them.
@@ -21,6 +23,9 @@ bool field_value_valid(FieldKind kind, std::string_view text);
 // The whole check for a text given at once (the command line): only stored
 // characters, at most nine of them, and a valid value.
 bool field_text_acceptable(FieldKind kind, std::string_view text);
+
+// Where the field's text is kept among the entered values.
+char (&field_of(toolpath::EnteredValues& values, FieldKind kind))[10];
 
 struct FieldRange {
   int low;

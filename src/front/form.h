@@ -1,32 +1,11 @@
 #pragma once
 
-#include <cstdint>
-#include <string_view>
-
+#include "front/form_layout.h"
 #include "platform/console.h"
 #include "platform/screen_model.h"
 #include "toolpath/entered_values.h"
 
 namespace front {
-
-// A text of the form: where it stands and its bytes (ISO-8859-1).
-struct FormText {
-  int column;
-  int row;
-  std::string_view bytes;
-};
-
-// The title, in dark yellow, and the labels and first prompt, in light
-// grey, in the order they are drawn.
-extern const FormText form_title;
-extern const FormText form_labels[5];
-extern const FormText temperature_prompt;
-extern const FormText speed_prompt;
-
-constexpr std::int16_t frame_top_row = 9;
-
-// "cls": the whole screen blank, the cursor at the top left.
-void clear_screen(platform::ScreenModel& screen);
 
 // Clears the screen and draws the title, the frame, the labels and the
 // first prompt.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "front/form.h"
+#include "front/form_layout.h"
 #include "front/form_view.h"
 #include "front/outcome_message.h"
 #include "front/run_generation.h"
@@ -16,23 +17,18 @@ namespace front {
 
 namespace {
 
-const std::string output_path = "rodeza0.g";
-
-void error_line(const std::string& text) {
-  platform::write_error_text("visor-gcode: " + text + "\n");
-}
-
-const std::string untouched = "; " + output_path + " n'a pas \xE9t\xE9 modifi\xE9";
+const std::string output_path = default_output_name;
+const std::string untouched = untouched_note(output_path);
 
 // The one line that the shell shows for a run that did not write the file.
 void report_failure(const GenerationResult& result) {
-  error_line(describe_failure(result, output_path));
+  write_error_line(describe_failure(result, output_path));
 }
 
 // Ends the program after a stop request, or after the terminal went away.
 [[noreturn]] void end_stopped(platform::Console& console, const std::string& what) {
   console.close();
-  error_line(what);
+  write_error_line(what);
   platform::reraise_stop_signal();
 }
 
@@ -73,7 +69,7 @@ int run_form_program() {
   // signals to us.
   platform::install_stop_signals();
   platform::ScreenModel screen;
-  platform::ConsoleOpening opening = platform::open_terminal_console(screen);
+  platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
   if (!opening.console) {
     platform::write_error_text(opening.error + "\n");
     return 1;
@@ -82,7 +78,7 @@ int run_form_program() {
     return run_form(*opening.console, screen);
   } catch (const std::exception& e) {
     opening.console->close();
-    error_line(std::string("erreur interne: ") + e.what() + untouched);
+    write_error_line(std::string("erreur interne: ") + e.what() + untouched);
     return 1;
   }
 }

@@ -73,7 +73,7 @@ TEST(Form, DrawsItsTextsAtTheirPositions) {
 }
 
 TEST(Form, EachPromptEndsTwoColumnsBeforeItsField) {
-  const front::FormText* prompts[] = {&front::form_labels[4], &front::temperature_prompt,
+  const front::FormText* prompts[] = {&front::calibration_prompt, &front::temperature_prompt,
                                       &front::speed_prompt};
   const front::FieldKind kinds[] = {front::FieldKind::calibration,
                                     front::FieldKind::temperature, front::FieldKind::speed};

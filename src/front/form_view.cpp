@@ -1,13 +1,12 @@
 #include "front/form_view.h"
 
+#include "front/run_generation.h"
 #include "platform/stop_signals.h"
 
 namespace front {
 
-using namespace std::string_view_literals;
-
-const std::string_view completion_text =
-    "Fichier cr\xE9\xE9:     rodeza0.g (dans r\xE9pertoire courant)"sv;
+const std::string completion_text = std::string("Fichier cr\xE9\xE9:     ") +
+                                    default_output_name + " (dans r\xE9pertoire courant)";
 
 void FormView::on_progress(int column, const char* text, int length) {
   screen_.set_cursor(column, progress_row);
@@ -31,7 +30,7 @@ void FormView::on_end_marker(int column) {
 }
 
 void show_completion(platform::ScreenModel& screen) {
-  screen.set_cursor(4, 15);
+  screen.set_cursor(text_column, completion_row);
   screen.write(completion_text);
 }
 

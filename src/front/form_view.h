@@ -1,21 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 
+#include "front/form_layout.h"
 #include "front/generation_view.h"
 #include "platform/console.h"
 #include "platform/screen_model.h"
 
 namespace front {
 
-constexpr int echo_column = 22;
-constexpr int echo_row = 13;
-constexpr int echo_width = 47;
-constexpr int progress_row = 14;
-
-// "Fichier créé: ..." as the form shows it at (4, 15).
-extern const std::string_view completion_text;
+// "Fichier créé: ..." as the form shows it on the completion row.
+extern const std::string completion_text;
 
 // The form while the lines arrive: every echo and bar step goes into the
 // screen model; the terminal is repainted now and then, never per line.

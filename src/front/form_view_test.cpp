@@ -9,6 +9,7 @@
 #include "front/form.h"
 #include "front/progress.h"
 #include "scripted_console.h"
+#include "toolpath/generator.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct Step {
 std::vector<Step> run_whole_progress(ScreenModel& screen, front::FormView& view) {
   std::vector<Step> steps;
   front::ProgressState progress;
-  for (std::uint64_t line = 1; line <= front::expected_line_count; ++line) {
+  for (std::uint64_t line = 1; line <= toolpath::program_line_count; ++line) {
     if (!front::progress_step(progress, line)) continue;
     char text[8];
     int length = front::format_percentage(progress, text);

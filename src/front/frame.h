@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "front/form_layout.h"
 #include "platform/screen_model.h"
 
 namespace front {
@@ -9,17 +10,13 @@ namespace front {
 // Attributes of the frame's cells: light grey with the grid lines of the
 // cell's edges that the outline runs along.
 namespace frame_attribute {
-constexpr std::uint16_t top_left = 0x0C07;
-constexpr std::uint16_t top = 0x0407;
-constexpr std::uint16_t top_right = 0x1407;
-constexpr std::uint16_t right = 0x1007;
-constexpr std::uint16_t left = 0x0807;
+using namespace platform::cell_attribute;
+constexpr std::uint16_t top = grid_top | light_grey;
+constexpr std::uint16_t top_left = grid_top | grid_left | light_grey;
+constexpr std::uint16_t top_right = grid_top | grid_right | light_grey;
+constexpr std::uint16_t right = grid_right | light_grey;
+constexpr std::uint16_t left = grid_left | light_grey;
 }  // namespace frame_attribute
-
-constexpr int frame_left_column = 1;
-constexpr int frame_right_column = 118;
-constexpr int frame_inner_rows = 12;  // rows top to top + 11; the bottom line tops the next
-constexpr int frame_cell_count = 258;
 
 // Draws the outline around rows |top_row| to |top_row| + 11 as grid lines
 // on space cells, clockwise from the top-left corner. Leaves the attribute

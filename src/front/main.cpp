@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "front/command_line.h"
+#include "front/command_line_run.h"
 #include "front/form_program.h"
+#include "front/version.h"
 #include "platform/user_output.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +17,7 @@ int main(int argc, char** argv) {
       platform::write_output_text(front::usage_text);
       return 0;
     case front::CommandLine::Action::version:
-      platform::write_output_text("visor-gcode 1.0.7\n");
+      platform::write_output_text(std::string("visor-gcode ") + front::program_version + "\n");
       return 0;
     case front::CommandLine::Action::refuse:
       platform::write_error_text(command.error + "\n");

@@ -1,9 +1,19 @@
 #include "front/outcome_message.h"
 
+#include "platform/user_output.h"
+
 namespace front {
 
+std::string untouched_note(const std::string& path) {
+  return "; " + path + " n'a pas \xE9t\xE9 modifi\xE9";
+}
+
+void write_error_line(const std::string& text) {
+  platform::write_error_text("visor-gcode: " + text + "\n");
+}
+
 std::string describe_failure(const GenerationResult& result, const std::string& path) {
-  const std::string untouched = "; " + path + " n'a pas \xE9t\xE9 modifi\xE9";
+  const std::string untouched = untouched_note(path);
   switch (result.outcome) {
     case GenerationOutcome::written:
       return {};

@@ -10,4 +10,10 @@ namespace front {
 // not written; empty for a run that wrote it.
 std::string describe_failure(const GenerationResult& result, const std::string& path);
 
+// What a failed or interrupted run adds: "; |path| n'a pas été modifié".
+std::string untouched_note(const std::string& path);
+
+// |text| as one line on standard error, after the program's name.
+void write_error_line(const std::string& text);
+
 }  // namespace front

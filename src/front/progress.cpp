@@ -2,11 +2,13 @@
 
 #include <charconv>
 
+#include "toolpath/generator.h"
+
 namespace front {
 
 bool progress_step(ProgressState& state, std::uint64_t line_count) {
   double threshold =
-      static_cast<double>(expected_line_count / 100) * state.percentage;
+      static_cast<double>(toolpath::program_line_count / 100) * state.percentage;
   if (!(static_cast<double>(line_count) > threshold)) return false;
   ++state.bar_column;
   state.percentage += 1.26;

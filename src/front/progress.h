@@ -2,14 +2,11 @@
 
 #include <cstdint>
 
+#include "front/form_layout.h"
+
 namespace front {
 
-// Lines the generator sends before its end marker, for any entered values.
-constexpr std::uint64_t expected_line_count = 4116329;
 
-// The bar starts right after the "|" at column 22 of the progress row.
-constexpr int progress_bar_first_column = 23;
-constexpr int progress_text_column = 106;
 
 struct ProgressState {
   std::int32_t bar_column = progress_bar_first_column;

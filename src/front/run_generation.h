@@ -8,6 +8,10 @@
 
 namespace front {
 
+// The file the printer expects, in the current directory unless the command
+// line names another.
+inline constexpr char default_output_name[] = "rodeza0.g";
+
 enum class GenerationOutcome {
   written,             // the file is complete and in place
   cannot_create_file,  // reported before anything was generated

@@ -73,13 +73,22 @@ class Console {
   virtual void close() = 0;
 };
 
+// Columns and rows of a terminal window.
+struct TerminalSize {
+  int columns = 0;
+  int rows = 0;
+  bool operator==(const TerminalSize&) const = default;
+};
+
 struct ConsoleOpening {
   std::unique_ptr<Console> console;  // null on failure
   std::string error;                 // ISO-8859-1, one line, when null
 };
 
 // The terminal of standard input and output, or else the controlling
-// terminal. |screen| must outlive the console.
-ConsoleOpening open_terminal_console(ScreenModel& screen);
+// terminal. |screen| must outlive the console. A window smaller than
+// |minimum| shows a request to enlarge it instead of the screen, and keys
+// typed meanwhile are dropped.
+ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum);
 
 }  // namespace platform

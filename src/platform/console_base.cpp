@@ -61,6 +61,13 @@ bool ConsoleBase::wait_for_key_press() {
   }
 }
 
+std::vector<std::string> ConsoleBase::too_small_lines(TerminalSize size) const {
+  return {"Fen\xEAtre trop petite pour le formulaire (" + std::to_string(size.columns) +
+              " x " + std::to_string(size.rows) + ").",
+          "Agrandissez-la \xE0 au moins " + std::to_string(minimum_.columns) +
+              " colonnes sur " + std::to_string(minimum_.rows) + " lignes."};
+}
+
 void ConsoleBase::repaint() {
   take_available_keys();
   paint();

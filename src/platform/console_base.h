@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/console.h"
@@ -13,6 +14,8 @@ namespace platform {
 // console shares; a system supplies the reading, waiting and painting.
 class ConsoleBase : public Console {
  public:
+  explicit ConsoleBase(TerminalSize minimum) : minimum_(minimum) {}
+
   void discard_pending() override;
   bool read_records(std::vector<KeyRecord>& records) override;
   bool pause_for(std::chrono::milliseconds duration) override;
@@ -37,6 +40,14 @@ class ConsoleBase : public Console {
   // Paints now; calls note_painted() when it did.
   virtual void paint() = 0;
 
+  // Whether a window of |size| shows the whole screen.
+  bool fits(TerminalSize size) const {
+    return size.columns >= minimum_.columns && size.rows >= minimum_.rows;
+  }
+  // What a window of |size| too small for the screen shows instead, line by
+  // line from the top (ISO-8859-1).
+  std::vector<std::string> too_small_lines(TerminalSize size) const;
+
   void queue_key(KeyRecord record) { pending_.push_back(record); }
   void note_painted() { last_paint_ = Clock::now(); }
   // The console stopped answering: every wait ends from now on.
@@ -48,6 +59,7 @@ class ConsoleBase : public Console {
   // console ends every wait.
   bool take_keys_and_check_running();
 
+  TerminalSize minimum_;
   bool lost_ = false;
   std::deque<KeyRecord> pending_;
   Clock::time_point last_paint_{};

@@ -29,8 +29,6 @@ namespace platform {
 namespace {
 
 // The form and its frame need this much of the terminal.
-constexpr int needed_columns = 119;
-constexpr int needed_rows = 22;
 
 // Wake-ups that claim input but yield no key, in a row, before the terminal
 // counts as gone (a closed terminal can keep reporting itself readable).
@@ -113,9 +111,10 @@ bool shows_as_one_column(wchar_t w) {
 
 class TerminalConsole final : public ConsoleBase {
  public:
-  TerminalConsole(ScreenModel& screen, SCREEN* terminal, std::FILE* output,
-                  std::FILE* own_tty, int input_fd)
-      : model_(screen), terminal_(terminal), output_(output), own_tty_(own_tty),
+  TerminalConsole(ScreenModel& screen, TerminalSize minimum, SCREEN* terminal,
+                  std::FILE* output, std::FILE* own_tty, int input_fd)
+      : ConsoleBase(minimum),
+        model_(screen), terminal_(terminal), output_(output), own_tty_(own_tty),
         input_fd_(input_fd) {
     set_up_modes();
     set_up_display_table();
@@ -283,7 +282,7 @@ class TerminalConsole final : public ConsoleBase {
     return !lost() && stop_signal() == 0;
   }
 
-  bool fits() const { return COLS >= needed_columns && LINES >= needed_rows; }
+  bool fits() const { return ConsoleBase::fits({COLS, LINES}); }
 
   void paint_if_needed() override {
     if (resized_ || model_.revision() != painted_revision_) paint();
@@ -311,9 +310,9 @@ class TerminalConsole final : public ConsoleBase {
   }
 
   void paint_too_small() {
-    std::string size = std::to_string(COLS) + " x " + std::to_string(LINES);
-    put_line(0, "Fen\xEAtre trop petite pour le formulaire (" + size + ").");
-    put_line(1, "Agrandissez-la \xE0 au moins 119 colonnes sur 22 lignes.");
+    std::vector<std::string> lines = too_small_lines({COLS, LINES});
+    for (std::size_t row = 0; row < lines.size(); ++row)
+      put_line(static_cast<int>(row), lines[row]);
   }
 
   void put_line(int row, std::string_view latin1) {
@@ -394,7 +393,7 @@ class TerminalConsole final : public ConsoleBase {
 
 }  // namespace
 
-ConsoleOpening open_terminal_console(ScreenModel& screen) {
+ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) {
   // Only the character type: the terminal's character set for ncurses;
   // numbers never follow the locale.
   std::setlocale(LC_CTYPE, "");
@@ -422,7 +421,7 @@ ConsoleOpening open_terminal_console(ScreenModel& screen) {
                          "\" inconnu, le formulaire ne peut pas s'afficher; "
                          "sans formulaire: visor-gcode --help"};
   }
-  return {std::make_unique<TerminalConsole>(screen, terminal, output, own_tty, fileno(input)),
+  return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty, fileno(input)),
           {}};
 }
 

@@ -15,8 +15,6 @@ namespace platform {
 namespace {
 
 // The form and its frame need this much of the window.
-constexpr int needed_columns = 119;
-constexpr int needed_rows = 22;
 
 // The program's texts are ISO-8859-1, the console's code page 28591.
 constexpr UINT latin1_code_page = 28591;
@@ -27,17 +25,14 @@ const char no_console_message[] =
     "visor-gcode: le formulaire a besoin d'une console, et il n'y en a pas; "
     "sans console, utilisez le mode ligne de commande (visor-gcode --help)";
 
-struct WindowSize {
-  int columns = 0;
-  int rows = 0;
-  bool operator==(const WindowSize&) const = default;
-};
+using WindowSize = TerminalSize;
 
 class WindowsConsole final : public ConsoleBase {
  public:
-  WindowsConsole(ScreenModel& screen, HANDLE input, HANDLE output, bool own_input,
-                 bool own_output)
-      : model_(screen),
+  WindowsConsole(ScreenModel& screen, TerminalSize minimum, HANDLE input, HANDLE output,
+                 bool own_input, bool own_output)
+      : ConsoleBase(minimum),
+        model_(screen),
         input_(input),
         output_(output),
         own_input_(own_input),
@@ -164,9 +159,6 @@ class WindowsConsole final : public ConsoleBase {
             info.srWindow.Bottom - info.srWindow.Top + 1};
   }
 
-  static bool fits(WindowSize size) {
-    return size.columns >= needed_columns && size.rows >= needed_rows;
-  }
 
   void paint_if_needed() override {
     if (resized_ || model_.revision() != painted_revision_ || window_size() != painted_size_)
@@ -215,9 +207,9 @@ class WindowsConsole final : public ConsoleBase {
   }
 
   void paint_too_small(WindowSize size, COORD buffer) {
-    std::string shown = std::to_string(size.columns) + " x " + std::to_string(size.rows);
-    put_line(0, "Fen\xEAtre trop petite pour le formulaire (" + shown + ").", buffer);
-    put_line(1, "Agrandissez-la \xE0 au moins 119 colonnes sur 22 lignes.", buffer);
+    std::vector<std::string> lines = too_small_lines(size);
+    for (std::size_t row = 0; row < lines.size(); ++row)
+      put_line(static_cast<int>(row), lines[row], buffer);
   }
 
   void put_line(int row, const std::string& latin1, COORD buffer) {
@@ -269,7 +261,7 @@ HANDLE open_console_device(const char* name) {
 
 }  // namespace
 
-ConsoleOpening open_terminal_console(ScreenModel& screen) {
+ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) {
   // Standard input or output redirected: the console the process is
   // attached to, if it has one.
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -293,7 +285,7 @@ ConsoleOpening open_terminal_console(ScreenModel& screen) {
       return {nullptr, no_console_message};
     }
   }
-  return {std::make_unique<WindowsConsole>(screen, input, output, own_input, own_output), {}};
+  return {std::make_unique<WindowsConsole>(screen, minimum, input, output, own_input, own_output), {}};
 }
 
 }  // namespace platform

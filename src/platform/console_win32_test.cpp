@@ -18,6 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 namespace vk = virtual_key;
 
+// These tests are about keys and modes, not the size of the window.
+constexpr TerminalSize any_window{1, 1};
+
 HANDLE open_device(const char* name) {
   return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                      nullptr, OPEN_EXISTING, 0, nullptr);
@@ -40,7 +43,7 @@ class WindowsConsole : public ::testing::Test {
     ASSERT_NE(input_, INVALID_HANDLE_VALUE) << "needs a console: run scripts/windows-test.sh";
     ASSERT_NE(output_, INVALID_HANDLE_VALUE);
     FlushConsoleInputBuffer(input_);
-    ConsoleOpening opening = open_terminal_console(screen_);
+    ConsoleOpening opening = open_terminal_console(screen_, any_window);
     ASSERT_NE(opening.console, nullptr) << opening.error;
     console_ = std::move(opening.console);
   }
@@ -174,7 +177,7 @@ TEST_F(WindowsConsole, CloseGivesTheConsoleBack) {
   CONSOLE_CURSOR_INFO cursor_before{};
   ASSERT_TRUE(GetConsoleCursorInfo(output_, &cursor_before));
 
-  ConsoleOpening opening = open_terminal_console(screen_);
+  ConsoleOpening opening = open_terminal_console(screen_, any_window);
   ASSERT_NE(opening.console, nullptr) << opening.error;
   DWORD mode = 0;
   GetConsoleMode(input_, &mode);
