@@ -6,12 +6,20 @@
 
 namespace front {
 
+namespace {
+
+// 80 steps of 1.26 % cover a whole run: the bar then fills columns 23 to
+// 102, and its closing "|" stays clear of the percentage text.
+constexpr double percent_per_bar_step = 1.26;
+
+}  // namespace
+
 bool progress_step(ProgressState& state, std::uint64_t line_count) {
   double threshold =
       static_cast<double>(toolpath::program_line_count / 100) * state.percentage;
   if (!(static_cast<double>(line_count) > threshold)) return false;
   ++state.bar_column;
-  state.percentage += 1.26;
+  state.percentage += percent_per_bar_step;
   return true;
 }
 

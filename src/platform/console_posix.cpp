@@ -325,7 +325,7 @@ class TerminalConsole final : public ConsoleBase {
   void put_cell(int column, int row) {
     const ScreenCell& cell = model_.cell(column, row);
     wchar_t text[CCHARW_MAX] = {display_[cell.byte], 0};
-    attr_t attributes = (cell.attribute & 0x08) ? A_BOLD : A_NORMAL;
+    attr_t attributes = (cell.attribute & cell_attribute::bright) ? A_BOLD : A_NORMAL;
     short pair = pair_for(cell.attribute);
     if (cell.byte == ' ' && (cell.attribute & cell_attribute::grid_lines)) {
       // Terminals draw no grid lines: a line-drawing glyph stands in.

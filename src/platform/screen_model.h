@@ -16,6 +16,7 @@ namespace platform {
 namespace cell_attribute {
 constexpr std::uint16_t dark_yellow = 0x0006;
 constexpr std::uint16_t light_grey = 0x0007;
+constexpr std::uint16_t bright = 0x0008;  // the intense variant of the colour
 constexpr std::uint16_t grid_top = 0x0400;
 constexpr std::uint16_t grid_left = 0x0800;
 constexpr std::uint16_t grid_right = 0x1000;

@@ -8,7 +8,4 @@ namespace toolpath {
 // start point, then 242 zig-zag cycles climbing 0.7 mm each.
 void run_layer_program(Generator& generator);
 
-// Lines the layer program sends, for any entered values.
-constexpr long layer_program_line_count = 4116321;
-
 }  // namespace toolpath

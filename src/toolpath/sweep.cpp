@@ -6,8 +6,6 @@ void build_ascending(SweepList& list, float start, float end) {
   for (float v = start; end > v; v = stepped(v, 0.04)) list.append(v);
 }
 
-void reverse(SweepList& list) { list.reverse(); }
-
 void sweep_x_forward(Generator& generator, const SweepList& list) {
   for (float value : list) {
     if (generator.stopped) return;
@@ -15,10 +13,11 @@ void sweep_x_forward(Generator& generator, const SweepList& list) {
   }
 }
 
-void sweep_x_backward(Generator& generator, SweepList& list) {
-  reverse(list);
-  sweep_x_forward(generator, list);
-  reverse(list);
+void sweep_x_backward(Generator& generator, const SweepList& list) {
+  for (auto value = list.rbegin(); value != list.rend(); ++value) {
+    if (generator.stopped) return;
+    emit_x(generator, *value);
+  }
 }
 
 void emit_x(Generator& generator, float value) {

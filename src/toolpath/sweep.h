@@ -8,10 +8,9 @@ namespace toolpath {
 // Appends start, start + 0.04, ... while the value is strictly below |end|;
 // the list is not cleared first.
 void build_ascending(SweepList& list, float start, float end);
-void reverse(SweepList& list);
 void sweep_x_forward(Generator& generator, const SweepList& list);
-// Walks the list last to first; afterwards it holds its original order.
-void sweep_x_backward(Generator& generator, SweepList& list);
+// Walks the list last to first.
+void sweep_x_backward(Generator& generator, const SweepList& list);
 // One "G1 F<speed text> E<e> X<x>" move; E grows by 0.003 first.
 void emit_x(Generator& generator, float value);
 
