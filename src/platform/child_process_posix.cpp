@@ -1,5 +1,6 @@
 #include "platform/child_process.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <fcntl.h>
@@ -31,7 +32,14 @@ ChildRun run_child(const std::vector<std::string>& argv) {
 
   int status = 0;
   struct rusage usage {};
-  while (wait4(pid, &status, 0, &usage) < 0) {
+  pid_t waited;
+  do {
+    waited = wait4(pid, &status, 0, &usage);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) {
+    // The child cannot be waited for (it is not ours any more): no result.
+    run.started = false;
+    return run;
   }
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peak_resident_kib = usage.ru_maxrss;
