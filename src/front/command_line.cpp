@@ -24,26 +24,19 @@ const std::string usage_text =
 
 namespace {
 
-struct FieldOption {
+// An option that takes a value: "--name value" or "--name=value".
+struct ValueOption {
   std::string_view name;
-  FieldKind kind;
-  const char* label;
+  // Takes |value| (none when the arguments ended) into |command|; returns
+  // the refusal line, or an empty text when the value is taken.
+  std::string (*take)(const ValueOption& option, const std::string_view* value,
+                      CommandLine& command);
+  // The entry fields only: which field, and its name in messages.
+  FieldKind kind = FieldKind::calibration;
+  const char* label = nullptr;
 };
 
-constexpr FieldOption field_options[] = {
-    {"--calibration", FieldKind::calibration, "calibrage plateau"},
-    {"--temperature", FieldKind::temperature, "temp\xE9rature de chauffe"},
-    {"--speed", FieldKind::speed, "vitesse d'impression"},
-};
-
-CommandLine refuse(std::string message) {
-  CommandLine refused;
-  refused.action = CommandLine::Action::refuse;
-  refused.error = std::move(message);
-  return refused;
-}
-
-std::string refusal_for(const FieldOption& option, std::string_view text) {
+std::string refusal_for(const ValueOption& option, std::string_view text) {
   FieldRange range = field_range(option.kind);
   std::string accepted = option.kind == FieldKind::calibration
                              ? "chiffres, \"-\" et \".\", 9 caract\xE8res au plus"
@@ -52,6 +45,46 @@ std::string refusal_for(const FieldOption& option, std::string_view text) {
          std::string(text) + "\" refus\xE9" "e pour " + option.label +
          " (nombre entre " + std::to_string(range.low) + " et " +
          std::to_string(range.high) + ", " + accepted + ")";
+}
+
+std::string take_field(const ValueOption& option, const std::string_view* value,
+                       CommandLine& command) {
+  if (!value) return "visor-gcode: " + std::string(option.name) + " demande une valeur";
+  if (!field_text_acceptable(option.kind, *value)) return refusal_for(option, *value);
+  toolpath::set_field_text(field_of(command.values, option.kind), *value);
+  return {};
+}
+
+std::string take_output(const ValueOption&, const std::string_view* value,
+                        CommandLine& command) {
+  if (!value || value->empty()) return "visor-gcode: --output demande un nom de fichier";
+  command.output_path = std::string(*value);
+  return {};
+}
+
+// For the benchmark: the system's own stream instead of the mailbox.
+std::string take_transport(const ValueOption&, const std::string_view* value,
+                           CommandLine& command) {
+  if (!value || (*value != "mailbox" && *value != "kernel"))
+    return "visor-gcode: --transport prend mailbox ou kernel";
+  command.transport = *value == "kernel" ? platform::TransportKind::kernel
+                                         : platform::TransportKind::mailbox;
+  return {};
+}
+
+const ValueOption value_options[] = {
+    {"--calibration", take_field, FieldKind::calibration, "calibrage plateau"},
+    {"--temperature", take_field, FieldKind::temperature, "temp\xE9rature de chauffe"},
+    {"--speed", take_field, FieldKind::speed, "vitesse d'impression"},
+    {"--output", take_output},
+    {"--transport", take_transport},
+};
+
+CommandLine refuse(std::string message) {
+  CommandLine refused;
+  refused.action = CommandLine::Action::refuse;
+  refused.error = std::move(message);
+  return refused;
 }
 
 }  // namespace
@@ -74,48 +107,31 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
     std::string_view name = argument;
     std::string_view value;
-    bool inline_value = false;
+    bool has_value = false;
     if (auto equals = argument.find('='); argument.starts_with("--") &&
                                           equals != std::string_view::npos) {
       name = argument.substr(0, equals);
       value = argument.substr(equals + 1);
-      inline_value = true;
+      has_value = true;
     }
-    auto take_value = [&]() -> bool {
-      if (inline_value) return true;
-      if (i + 1 >= arguments.size()) return false;
-      value = arguments[++i];
-      return true;
-    };
 
-    const FieldOption* field = nullptr;
-    for (const FieldOption& option : field_options)
-      if (name == option.name) field = &option;
-    if (field) {
-      if (!take_value())
-        return refuse("visor-gcode: " + std::string(name) + " demande une valeur");
-      if (!field_text_acceptable(field->kind, value))
-        return refuse(refusal_for(*field, value));
-      toolpath::set_field_text(field_of(command.values, field->kind), value);
-      given[static_cast<int>(field->kind)] = true;
-    } else if (name == "--output") {
-      if (!take_value() || value.empty())
-        return refuse("visor-gcode: --output demande un nom de fichier");
-      command.output_path = std::string(value);
-    } else if (name == "--transport") {
-      // For the benchmark: the system's own stream instead of the mailbox.
-      if (!take_value() || (value != "mailbox" && value != "kernel"))
-        return refuse("visor-gcode: --transport prend mailbox ou kernel");
-      command.transport = value == "kernel" ? platform::TransportKind::kernel
-                                            : platform::TransportKind::mailbox;
-    } else {
+    const ValueOption* option = nullptr;
+    for (const ValueOption& candidate : value_options)
+      if (name == candidate.name) option = &candidate;
+    if (!option)
       return refuse("visor-gcode: option inconnue \"" + std::string(argument) +
                     "\" (voir visor-gcode --help)");
+    if (!has_value && i + 1 < arguments.size()) {
+      value = arguments[++i];
+      has_value = true;
     }
+    std::string refusal = option->take(*option, has_value ? &value : nullptr, command);
+    if (!refusal.empty()) return refuse(std::move(refusal));
+    if (option->label) given[static_cast<int>(option->kind)] = true;
   }
 
-  for (const FieldOption& option : field_options)
-    if (!given[static_cast<int>(option.kind)])
+  for (const ValueOption& option : value_options)
+    if (option.label && !given[static_cast<int>(option.kind)])
       return refuse("visor-gcode: " + std::string(option.name) + " manque (" +
                     option.label + "; voir visor-gcode --help)");
   return command;
