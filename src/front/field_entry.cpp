@@ -67,13 +67,52 @@ int field_cursor_start_column(FieldKind kind) {
   return prompt.column + static_cast<int>(prompt.bytes.size()) + 1;
 }
 
+namespace {
+
+// A field being typed: its text so far and where its echo stands.
+struct FieldInput {
+  platform::ScreenModel& screen;
+  int row;
+  FieldKind kind;
+  char (&text)[10];
+  int start_column;
+  int count = 0;
+  int cursor_column = start_column;
+};
+
+enum class KeyStep { next, entered, restart };
+
+// What one key record of a batch does to the field.
+KeyStep take_key(FieldInput& field, const platform::KeyRecord& record) {
+  if (record.virtual_key == vk::enter) return KeyStep::entered;
+  if (!record.key_down) return KeyStep::next;
+  KeyEffect effect = key_effect(field.kind, record.virtual_key);
+  if (effect.action == KeyAction::restart) return KeyStep::restart;
+  if (effect.action == KeyAction::store) {
+    field.text[field.count] = effect.character;
+    ++field.cursor_column;
+    write_at(field.screen, field.cursor_column, field.row,
+             std::string_view(&effect.character, 1));
+    ++field.count;
+  }
+  // A tenth character empties the field and its echo, and typing goes on.
+  if (field.count == field_width) {
+    std::memset(field.text, 0, sizeof field.text);
+    write_at(field.screen, field.start_column + 1, field.row,
+             std::string_view("          ", 10));
+    field.cursor_column = field.start_column;
+    field.count = 0;
+  }
+  return KeyStep::next;
+}
+
+}  // namespace
+
 FieldOutcome read_number_field(platform::ScreenModel& screen,
                                platform::Console& console, int row,
                                char (&text)[10], FieldKind kind) {
-  const int start_column = field_cursor_start_column(kind);
   std::memset(text, 0, sizeof text);
-  int count = 0;
-  int cursor_column = start_column;
+  FieldInput field{screen, row, kind, text, field_cursor_start_column(kind)};
 
   std::vector<platform::KeyRecord> records;
   std::size_t next = 0;  // the first record of |records| not yet examined
@@ -82,26 +121,9 @@ FieldOutcome read_number_field(platform::ScreenModel& screen,
     // Every record of the batch counts: keys typed fast or pasted arrive
     // together, and skipping any would change the number typed.
     for (next = 0; next < records.size() && !entered;) {
-      const platform::KeyRecord record = records[next++];
-      if (record.virtual_key == vk::enter) {
-        entered = true;
-        break;
-      }
-      if (!record.key_down) continue;
-      KeyEffect effect = key_effect(kind, record.virtual_key);
-      if (effect.action == KeyAction::restart) return FieldOutcome::restart;
-      if (effect.action == KeyAction::store) {
-        text[count] = effect.character;
-        ++cursor_column;
-        write_at(screen, cursor_column, row, std::string_view(&effect.character, 1));
-        ++count;
-      }
-      if (count == field_width) {
-        std::memset(text, 0, sizeof text);
-        write_at(screen, start_column + 1, row, std::string_view("          ", 10));
-        cursor_column = start_column;
-        count = 0;
-      }
+      KeyStep step = take_key(field, records[next++]);
+      if (step == KeyStep::restart) return FieldOutcome::restart;
+      entered = step == KeyStep::entered;
     }
   }
 
