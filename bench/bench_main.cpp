@@ -22,12 +22,25 @@
 
 namespace {
 
+// What a series times; in the output its name starts with its tag, "(a)"
+// to "(f)".
+enum class Kind { run, floor, kernel_run, form_run };
+
 struct Series {
+  Kind kind;
   std::string name;
   std::vector<std::string> argv;  // empty for the form run
-  std::vector<double> seconds;
+  std::vector<double> seconds = {};
   long peak_kib = 0;
   bool failed = false;
+};
+
+struct Options {
+  int runs = 7;
+  bool kernel = false;
+  bool form = false;
+  std::string dir;
+  std::string visor;
 };
 
 double median(std::vector<double> v) {
@@ -48,6 +61,77 @@ int usage() {
   return 2;
 }
 
+// False on an argument it does not know.
+bool parse_options(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc) options.runs = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--kernel") options.kernel = true;
+    else if (a == "--form") options.form = true;
+    else if (a == "--dir" && i + 1 < argc) options.dir = argv[++i];
+    else if (a == "--visor" && i + 1 < argc) options.visor = argv[++i];
+    else return false;
+  }
+  return true;
+}
+
+std::vector<Series> make_series(const Options& options, const std::string& self) {
+  auto visor_run = [&](const std::string& file, const char* transport) {
+    return std::vector<std::string>{options.visor, "--calibration", "0", "--temperature",
+                                    "200", "--speed", "230", "--output",
+                                    options.dir + "/" + file, "--transport", transport};
+  };
+  std::vector<Series> series = {
+      {Kind::run, "(a) command-line run", visor_run("a.g", "mailbox")},
+      {Kind::floor, "(b) floor, one thread", {self, "--floor-child", options.dir + "/b.g"}},
+  };
+  if (options.kernel)
+    series.push_back({Kind::kernel_run, "(k) run over kernel stream", visor_run("k.g", "kernel")});
+  if (options.form) series.push_back({Kind::form_run, "(f) run through the form", {}});
+  return series;
+}
+
+void time_once(Series& s, const Options& options) {
+  if (s.kind == Kind::form_run) {
+    std::optional<double> seconds = bench::time_form_run(options.visor, options.dir + "/form");
+    if (seconds) s.seconds.push_back(*seconds);
+    else s.failed = true;
+    return;
+  }
+  platform::ChildRun run = platform::run_child(s.argv);
+  if (!run.started || run.exit_code != 0) {
+    std::fprintf(stderr, "%s failed (exit %d)\n", s.name.c_str(), run.exit_code);
+    s.failed = true;
+    return;
+  }
+  s.seconds.push_back(run.seconds);
+  s.peak_kib = std::max(s.peak_kib, run.peak_resident_kib);
+}
+
+// The medians, then the ratio to the floor and each extra series' ratio to
+// the command-line run. False when the run or the floor has no time.
+bool report(const std::vector<Series>& series) {
+  for (const Series& s : series) {
+    if (s.seconds.empty()) continue;
+    char memory[32] = "n/a (in tmux)";
+    if (s.peak_kib > 0) std::snprintf(memory, sizeof memory, "%.1f MiB", s.peak_kib / 1024.0);
+    std::printf("%-28s median %.3f s  (min %.3f, max %.3f, %zu runs)  peak RSS %s\n",
+                s.name.c_str(), median(s.seconds),
+                *std::min_element(s.seconds.begin(), s.seconds.end()),
+                *std::max_element(s.seconds.begin(), s.seconds.end()), s.seconds.size(),
+                memory);
+  }
+  const Series& run = series[0];
+  const Series& floor = series[1];
+  if (run.seconds.empty() || floor.seconds.empty()) return false;
+  std::printf("ratio (a)/(b): %.2f\n", median(run.seconds) / median(floor.seconds));
+  for (const Series& s : series)
+    if (s.kind != Kind::run && s.kind != Kind::floor && !s.seconds.empty())
+      std::printf("ratio %.3s/(a): %.2f\n", s.name.c_str(),
+                  median(s.seconds) / median(run.seconds));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,79 +143,24 @@ int main(int argc, char** argv) {
     return bench::floor_run(values, argv[2]) ? 0 : 1;
   }
 
-  int runs = 7;
-  bool kernel = false;
-  bool form = false;
-  std::string dir;
   std::string self = platform::own_executable_path();
-  std::string visor = (std::filesystem::path(self).parent_path() / "visor-gcode").string();
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
-    else if (a == "--kernel") kernel = true;
-    else if (a == "--form") form = true;
-    else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
-    else if (a == "--visor" && i + 1 < argc) visor = argv[++i];
-    else return usage();
-  }
-  bool own_dir = dir.empty();
+  Options options;
+  options.visor = (std::filesystem::path(self).parent_path() / "visor-gcode").string();
+  if (!parse_options(argc, argv, options)) return usage();
+  bool own_dir = options.dir.empty();
   if (own_dir) {
-    dir = (std::filesystem::temp_directory_path() / "visor-bench").string();
+    options.dir = (std::filesystem::temp_directory_path() / "visor-bench").string();
   }
-  std::filesystem::create_directories(dir + "/form");
+  std::filesystem::create_directories(options.dir + "/form");
 
-  auto visor_run = [&](const std::string& file, const char* transport) {
-    return std::vector<std::string>{visor, "--calibration", "0", "--temperature", "200",
-                                    "--speed", "230", "--output", dir + "/" + file,
-                                    "--transport", transport};
-  };
-  std::vector<Series> series = {
-      {"(a) command-line run", visor_run("a.g", "mailbox"), {}, 0, false},
-      {"(b) floor, one thread", {self, "--floor-child", dir + "/b.g"}, {}, 0, false},
-  };
-  if (kernel) series.push_back({"(k) run over kernel stream", visor_run("k.g", "kernel"), {}, 0, false});
-  if (form) series.push_back({"(f) run through the form", {}, {}, 0, false});
-
-  for (int round = 0; round < runs; ++round) {
-    for (Series& s : series) {
-      if (s.argv.empty()) {
-        std::optional<double> seconds = bench::time_form_run(visor, dir + "/form");
-        if (seconds) s.seconds.push_back(*seconds);
-        else s.failed = true;
-        continue;
-      }
-      platform::ChildRun run = platform::run_child(s.argv);
-      if (!run.started || run.exit_code != 0) {
-        std::fprintf(stderr, "%s failed (exit %d)\n", s.name.c_str(), run.exit_code);
-        s.failed = true;
-        continue;
-      }
-      s.seconds.push_back(run.seconds);
-      s.peak_kib = std::max(s.peak_kib, run.peak_resident_kib);
-    }
-    std::fprintf(stderr, "round %d/%d done\n", round + 1, runs);
+  std::vector<Series> series = make_series(options, self);
+  for (int round = 0; round < options.runs; ++round) {
+    for (Series& s : series) time_once(s, options);
+    std::fprintf(stderr, "round %d/%d done\n", round + 1, options.runs);
   }
 
-  for (const Series& s : series) {
-    if (s.seconds.empty()) continue;
-    char memory[32] = "n/a (in tmux)";
-    if (s.peak_kib > 0) std::snprintf(memory, sizeof memory, "%.1f MiB", s.peak_kib / 1024.0);
-    std::printf("%-28s median %.3f s  (min %.3f, max %.3f, %zu runs)  peak RSS %s\n",
-                s.name.c_str(), median(s.seconds),
-                *std::min_element(s.seconds.begin(), s.seconds.end()),
-                *std::max_element(s.seconds.begin(), s.seconds.end()), s.seconds.size(),
-                memory);
-  }
-  bool ok = !series[0].seconds.empty() && !series[1].seconds.empty();
-  if (ok) {
-    double b = median(series[1].seconds);
-    std::printf("ratio (a)/(b): %.2f\n", median(series[0].seconds) / b);
-    for (const Series& s : series)
-      if (s.name[1] != 'a' && s.name[1] != 'b' && !s.seconds.empty())
-        std::printf("ratio %c%c%c/(a): %.2f\n", s.name[0], s.name[1], s.name[2],
-                    median(s.seconds) / median(series[0].seconds));
-  }
-  if (own_dir) std::filesystem::remove_all(dir);
+  bool ok = report(series);
+  if (own_dir) std::filesystem::remove_all(options.dir);
   for (const Series& s : series) ok = ok && !s.failed;
   return ok ? 0 : 1;
 }
