@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 namespace toolpath {
 
@@ -13,6 +14,18 @@ class LineSink {
 
  protected:
   ~LineSink() = default;
+};
+
+// A sink that hands every line to one call, |send|(text, length), which
+// answers as send_line does.
+template <class Send>
+class CallSink final : public LineSink {
+ public:
+  explicit CallSink(Send send) : send_(std::move(send)) {}
+  int send_line(const char* text, std::size_t length) override { return send_(text, length); }
+
+ private:
+  Send send_;
 };
 
 }  // namespace toolpath
