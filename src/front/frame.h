@@ -10,12 +10,12 @@ namespace front {
 // Attributes of the frame's cells: light grey with the grid lines of the
 // cell's edges that the outline runs along.
 namespace frame_attribute {
-using namespace platform::cell_attribute;
-constexpr std::uint16_t top = grid_top | light_grey;
-constexpr std::uint16_t top_left = grid_top | grid_left | light_grey;
-constexpr std::uint16_t top_right = grid_top | grid_right | light_grey;
-constexpr std::uint16_t right = grid_right | light_grey;
-constexpr std::uint16_t left = grid_left | light_grey;
+namespace cell = platform::cell_attribute;
+constexpr std::uint16_t top = cell::grid_top | cell::light_grey;
+constexpr std::uint16_t top_left = cell::grid_top | cell::grid_left | cell::light_grey;
+constexpr std::uint16_t top_right = cell::grid_top | cell::grid_right | cell::light_grey;
+constexpr std::uint16_t right = cell::grid_right | cell::light_grey;
+constexpr std::uint16_t left = cell::grid_left | cell::light_grey;
 }  // namespace frame_attribute
 
 // Draws the outline around rows |top_row| to |top_row| + 11 as grid lines

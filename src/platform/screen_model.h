@@ -31,7 +31,7 @@ struct ScreenCell {
 
 class ScreenModel {
  public:
-  // Wide enough for the form and its frame (119 x 22), with a margin.
+  // Wide enough for the form and its frame, with a margin.
   static constexpr int default_columns = 120;
   static constexpr int default_rows = 25;
 
