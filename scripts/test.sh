@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised tree, the threaded modules under
-# ThreadSanitizer, and everything under AddressSanitizer and UBSan.
+# ThreadSanitizer, everything under AddressSanitizer and UBSan, the Windows
+# build under wine and the arm64 build under qemu.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,3 +40,9 @@ echo "== build-win"
 bash scripts/setup-windows.sh
 bash scripts/windows-build.sh
 bash scripts/windows-test.sh
+
+# The same sources cross-built for arm64 Linux, their tests run under qemu.
+echo "== build-arm64"
+bash scripts/setup-package.sh
+bash scripts/arm64-build.sh -j "$jobs"
+bash scripts/arm64-test.sh
