@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised tree, the threaded modules under
 # ThreadSanitizer, everything under AddressSanitizer and UBSan, the Windows
-# build under wine and the arm64 build under qemu.
+# build under wine, the arm64 build under qemu, and the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -46,3 +46,8 @@ echo "== build-arm64"
 bash scripts/setup-package.sh
 bash scripts/arm64-build.sh -j "$jobs"
 bash scripts/arm64-test.sh
+
+# The packages, built from fresh trees, then installed or unpacked and run.
+echo "== packages"
+bash scripts/package.sh
+bash scripts/package-test.sh
