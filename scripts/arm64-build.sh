@@ -5,15 +5,4 @@
 #   bash scripts/arm64-build.sh [extra cmake --build arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-
-build_dir=${VISOR_ARM64_BUILD_DIR:-build-arm64}
-configure_log=$(mktemp)
-trap 'rm -f "$configure_log"' EXIT
-
-if ! cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" \
-    -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}" >"$configure_log" 2>&1; then
-  cat "$configure_log" >&2
-  exit 1
-fi
-cmake --build "$build_dir" "$@"
+exec bash scripts/cross-build.sh cmake/aarch64-linux-gnu.cmake "${VISOR_ARM64_BUILD_DIR:-build-arm64}" "$@"
