@@ -3,11 +3,13 @@
 #include <string_view>
 
 // Messages for the person at the terminal. The program's texts are
-// ISO-8859-1; they are shown in the terminal's own character set.
+// ISO-8859-1, with names in them marked by shown_name; they are shown in the
+// terminal's own character set.
 namespace platform {
 
 void write_error_text(std::string_view latin1);
 void write_output_text(std::string_view latin1);
 bool error_stream_is_terminal();
+bool output_stream_is_terminal();
 
 }  // namespace platform

@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/latin1.h"
+#include "platform/display_text.h"
 
 namespace platform {
 
@@ -25,13 +25,10 @@ bool terminal_takes_latin1() {
 }
 
 void write_text(int fd, std::string_view latin1) {
-  std::string converted;
-  if (!terminal_takes_latin1()) {
-    converted = latin1_to_utf8(latin1);
-    latin1 = converted;
-  }
-  const char* p = latin1.data();
-  std::size_t left = latin1.size();
+  std::string converted =
+      terminal_takes_latin1() ? display_as_latin1(latin1) : display_as_utf8(latin1);
+  const char* p = converted.data();
+  std::size_t left = converted.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
@@ -48,5 +45,6 @@ void write_text(int fd, std::string_view latin1) {
 void write_error_text(std::string_view latin1) { write_text(STDERR_FILENO, latin1); }
 void write_output_text(std::string_view latin1) { write_text(STDOUT_FILENO, latin1); }
 bool error_stream_is_terminal() { return isatty(STDERR_FILENO) == 1; }
+bool output_stream_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace platform

@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "platform/latin1.h"
+#include "platform/display_text.h"
+#include "platform/wide_text_win32.h"
 
 namespace platform {
 
@@ -15,14 +16,6 @@ bool is_console(HANDLE handle, DWORD& mode) {
          GetConsoleMode(handle, &mode) != 0;
 }
 
-// ISO-8859-1 is the first 256 code points of Unicode: widening each byte is
-// the exact conversion, whatever code page the console is set to.
-std::wstring to_utf16(std::string_view latin1) {
-  std::wstring wide;
-  wide.reserve(latin1.size());
-  for (unsigned char c : latin1) wide += static_cast<wchar_t>(c);
-  return wide;
-}
 
 void write_text(DWORD which, std::string_view latin1) {
   HANDLE handle = GetStdHandle(which);
@@ -32,7 +25,7 @@ void write_text(DWORD which, std::string_view latin1) {
     // The progress line rewrites itself with "\r" and an erase-line sequence.
     if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0)
       SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    std::wstring wide = to_utf16(latin1);
+    std::wstring wide = wide_from_utf8(display_as_utf8(latin1));
     const wchar_t* p = wide.data();
     DWORD left = static_cast<DWORD>(wide.size());
     while (left > 0) {
@@ -44,7 +37,7 @@ void write_text(DWORD which, std::string_view latin1) {
     return;
   }
   // A redirected stream gets UTF-8, the same bytes as the other systems give.
-  std::string bytes = latin1_to_utf8(latin1);
+  std::string bytes = display_as_utf8(latin1);
   const char* p = bytes.data();
   DWORD left = static_cast<DWORD>(bytes.size());
   while (left > 0) {
@@ -63,6 +56,11 @@ void write_output_text(std::string_view latin1) { write_text(STD_OUTPUT_HANDLE, 
 bool error_stream_is_terminal() {
   DWORD mode = 0;
   return is_console(GetStdHandle(STD_ERROR_HANDLE), mode);
+}
+
+bool output_stream_is_terminal() {
+  DWORD mode = 0;
+  return is_console(GetStdHandle(STD_OUTPUT_HANDLE), mode);
 }
 
 }  // namespace platform

@@ -1,0 +1,110 @@
+#include "platform/display_text.h"
+
+#include "platform/latin1.h"
+
+namespace platform {
+
+namespace {
+
+constexpr char name_begins = '\x01';
+constexpr char name_ends = '\x02';
+
+void append_escaped(std::string& out, unsigned char byte) {
+  static const char digits[] = "0123456789ABCDEF";
+  out += "\\x";
+  out += digits[byte >> 4];
+  out += digits[byte & 0xF];
+}
+
+// The length of the valid UTF-8 sequence at the start of |text| and its
+// code point, or 0 when the first byte starts none.
+std::size_t utf8_sequence(std::string_view text, char32_t& code_point) {
+  unsigned char lead = static_cast<unsigned char>(text[0]);
+  std::size_t length;
+  char32_t lowest;
+  if (lead < 0x80) {
+    code_point = lead;
+    return 1;
+  } else if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, lowest = 0x80, code_point = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, lowest = 0x800, code_point = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, lowest = 0x10000, code_point = lead & 0x07;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    unsigned char next = static_cast<unsigned char>(text[i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    code_point = (code_point << 6) | (next & 0x3F);
+  }
+  if (code_point < lowest || code_point > 0x10FFFF ||
+      (code_point >= 0xD800 && code_point <= 0xDFFF))
+    return 0;
+  return length;
+}
+
+template <typename Text, typename Name>
+std::string display(std::string_view message, Text text, Name name) {
+  std::string out;
+  out.reserve(message.size() + 16);
+  std::size_t at = 0;
+  while (at < message.size()) {
+    std::size_t begins = message.find(name_begins, at);
+    text(out, message.substr(at, begins - at));
+    if (begins == std::string_view::npos) break;
+    std::size_t ends = message.find(name_ends, begins + 1);
+    name(out, message.substr(begins + 1, ends - begins - 1));
+    if (ends == std::string_view::npos) break;
+    at = ends + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string shown_name(std::string_view name) {
+  std::string out(1, name_begins);
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) append_escaped(out, c);
+    else out += static_cast<char>(c);
+  }
+  out += name_ends;
+  return out;
+}
+
+std::string display_as_utf8(std::string_view message) {
+  return display(
+      message, [](std::string& out, std::string_view text) { out += latin1_to_utf8(text); },
+      [](std::string& out, std::string_view name) {
+        while (!name.empty()) {
+          char32_t code_point = 0;
+          std::size_t length = utf8_sequence(name, code_point);
+          bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+          if (length == 0 || control) {
+            std::size_t bad = length == 0 ? 1 : length;
+            for (std::size_t i = 0; i < bad; ++i)
+              append_escaped(out, static_cast<unsigned char>(name[i]));
+            name.remove_prefix(bad);
+            continue;
+          }
+          out.append(name.substr(0, length));
+          name.remove_prefix(length);
+        }
+      });
+}
+
+std::string display_as_latin1(std::string_view message) {
+  return display(
+      message, [](std::string& out, std::string_view text) { out += text; },
+      [](std::string& out, std::string_view name) {
+        for (unsigned char c : name) {
+          if (c >= 0x80 && c < 0xA0) append_escaped(out, c);
+          else out += static_cast<char>(c);
+        }
+      });
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+#include "platform/display_text.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace platform {
+namespace {
+
+TEST(DisplayText, NamesShowAsGivenWithControlCharactersEscaped) {
+  struct Case {
+    std::string name;
+    std::string on_utf8;
+    std::string on_latin1;
+  };
+  const Case cases[] = {
+      {"rodeza0.g", "rodeza0.g", "rodeza0.g"},
+      // UTF-8 stays UTF-8 instead of being read as two ISO-8859-1 letters.
+      {"visi\xC3\xA8re.g", "visi\xC3\xA8re.g", "visi\xC3\xA8re.g"},
+      {"\xE6\x97\xA5.g", "\xE6\x97\xA5.g", "\xE6\\x97\xA5.g"},
+      {"a\nb\x1B[2J\x7F", "a\\x0Ab\\x1B[2J\\x7F", "a\\x0Ab\\x1B[2J\\x7F"},
+      // Bytes that are no UTF-8, and the upper control characters.
+      {"vis\xE8re", "vis\\xE8re", "vis\xE8re"},
+      {"\xC2\x85x", "\\xC2\\x85x", "\xC2\\x85x"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\xED\xA0\\x80"},  // a lone surrogate
+      {"\xC0\xAF", "\\xC0\\xAF", "\xC0\xAF"},              // an overlong slash
+  };
+  for (const Case& c : cases) {
+    std::string message = "Fichier cr\xE9\xE9: " + shown_name(c.name) + " (fin)";
+    EXPECT_EQ(display_as_utf8(message), "Fichier cr\xC3\xA9\xC3\xA9: " + c.on_utf8 + " (fin)")
+        << c.name;
+    EXPECT_EQ(display_as_latin1(message), "Fichier cr\xE9\xE9: " + c.on_latin1 + " (fin)")
+        << c.name;
+  }
+}
+
+TEST(DisplayText, TextWithoutNamesIsOnlyConverted) {
+  EXPECT_EQ(display_as_utf8("temp\xE9rature"), "temp\xC3\xA9rature");
+  EXPECT_EQ(display_as_latin1("temp\xE9rature"), "temp\xE9rature");
+  EXPECT_EQ(display_as_utf8(shown_name("a") + "\xE9" + shown_name("\xC3\xA9")),
+            "a\xC3\xA9\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace platform
