@@ -19,6 +19,7 @@ const std::string usage_text =
     "  --temperature VALEUR  temp\xE9rature de chauffe, de 170 \xE0 270 (chiffres)\n"
     "  --speed VALEUR        vitesse d'impression, de 80 \xE0 600 (chiffres)\n"
     "  --output FICHIER      fichier \xE0 \xE9" "crire au lieu de " + default_output_name + "\n"
+    "                        (\"-\" : la sortie standard)\n"
     "  --help                affiche cette aide\n"
     "  --version             affiche la version\n";
 

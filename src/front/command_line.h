@@ -24,6 +24,9 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 extern const std::string usage_text;
 
+// The output name that means standard output.
+constexpr char standard_output_name[] = "-";
+
 // Exit status of a refused command line.
 constexpr int usage_exit_code = 2;
 

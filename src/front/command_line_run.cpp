@@ -5,6 +5,7 @@
 
 #include "front/outcome_message.h"
 #include "front/run_generation.h"
+#include "platform/display_text.h"
 #include "platform/stop_signals.h"
 #include "toolpath/generator.h"
 #include "platform/user_output.h"
@@ -56,18 +57,29 @@ class CommandLineView final : public GenerationView {
 
 int run_command_line(const CommandLine& command) {
   platform::install_stop_signals();
-  const std::string& path = command.output_path;
-  CommandLineView view(path, platform::error_stream_is_terminal());
-  GenerationResult result =
-      run_generation(command.values, path, view, command.transport);
+  OutputTarget target{command.output_path, command.output_path == standard_output_name};
+  if (target.standard_output && platform::output_stream_is_terminal()) {
+    write_error_line("--output -: la sortie standard est un terminal, o\xF9 le fichier "
+                     "G-code n'a pas sa place; redirigez-la vers un fichier ou un programme");
+    return usage_exit_code;
+  }
+  const std::string shown =
+      target.standard_output ? "la sortie standard" : platform::shown_name(target.path);
+  CommandLineView view(shown, platform::error_stream_is_terminal());
+  GenerationResult result = run_generation(command.values, target, view, command.transport);
   view.finish();
 
   if (result.outcome == GenerationOutcome::written) {
-    platform::write_error_text("Fichier cr\xE9\xE9: " + path + " (" +
-                               std::to_string(result.line_count) + " lignes)\n");
+    // On standard error only, also when the file went to standard output.
+    platform::write_error_text(
+        (target.standard_output ? "Fichier \xE9" "crit sur " : "Fichier cr\xE9\xE9: ") + shown +
+        " (" + std::to_string(result.line_count) + " lignes)\n");
+    // A stop that came once the file was in place ends the program as it
+    // would have, after the report.
+    if (platform::stop_signal() != 0) platform::reraise_stop_signal();
     return 0;
   }
-  write_error_line(describe_failure(result, path));
+  write_error_line(describe_failure(result, shown));
   if (result.outcome == GenerationOutcome::stopped) platform::reraise_stop_signal();
   return 1;
 }

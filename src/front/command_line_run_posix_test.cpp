@@ -1,5 +1,6 @@
 // The built program run the way a script or a printer host runs it.
 
+#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -74,14 +75,18 @@ TEST(CommandLineRun, FailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
+// Waits until the run has its temporary file: an unnamed one shows only among
+// the process's open files, a named one in the directory.
+const std::string wait_for_the_run =
+    "while ! { ls -A | grep -q '^\\.rodeza0' ||"
+    " ls -l /proc/$pid/fd 2>/dev/null | grep -q '/#[0-9]* (deleted)'; }; do sleep 0.01; done\n";
+
 TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
   for (const char* signal_name : {"INT", "TERM", "HUP"}) {
     TempDir dir;
     run_shell(dir.path(), "printf previous >rodeza0.g");
-    // Wait for the temporary file, so the signal lands in the middle of the run.
-    std::string script = program + usual + " & pid=$!\n"
-        "while ! ls -A | grep -q '^\\.rodeza0'; do sleep 0.01; done\n"
-        "kill -" + std::string(signal_name) + " $pid; wait $pid";
+    std::string script = program + usual + " & pid=$!\n" + wait_for_the_run +
+                         "kill -" + std::string(signal_name) + " $pid; wait $pid";
     std::string errors;
     int status = run_shell(dir.path(), script, &errors);
     EXPECT_NE(status, 0) << signal_name;
@@ -89,6 +94,131 @@ TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
     EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous") << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
+  }
+}
+
+TEST(CommandLineRun, DeathMidRunLeavesNoTemporaryFile) {
+  // Signals that no handler sees; no core file either, it would be an entry.
+  // The shell starts a background job with SIGQUIT ignored: env restores it.
+  for (const char* signal_name : {"KILL", "QUIT"}) {
+    TempDir dir;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    std::string script = "ulimit -c 0; env --default-signal=QUIT " + program + usual +
+                         " & pid=$!\n" + wait_for_the_run + "kill -" +
+                         std::string(signal_name) + " $pid; wait $pid";
+    EXPECT_GT(run_shell(dir.path(), script), 128) << signal_name;
+    EXPECT_TRUE(read_file(dir.file("rodeza0.g")) == "previous") << signal_name;
+    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
+        << signal_name;
+  }
+}
+
+// Where the file goes, for each kind of target. Each case runs in a fresh
+// directory: |setup|, then |run| where `run` (or "$command") is the program
+// writing to |output|, then |check|, a shell test of what the directory holds.
+// $known FILE checks that FILE is the known file; $entries lists the directory.
+struct TargetCase {
+  const char* name;
+  std::string setup;
+  std::string output;
+  const char* run;
+  int status;
+  std::string check;
+  const char* in_errors = nullptr;
+  const char* not_in_errors = nullptr;
+};
+
+const std::string long_name = std::string(253, 'v') + ".g";  // 255 bytes, the usual limit
+
+const TargetCase target_cases[] = {
+    {"regular file", "printf previous >rodeza0.g", "rodeza0.g", "run", 0,
+     "$known rodeza0.g && test \"$(entries)\" = 'rodeza0.g'", "Fichier cr\xC3\xA9\xC3\xA9"},
+    {"link to a file elsewhere",
+     "mkdir card && printf previous >card/rodeza0.g && ln -s card/rodeza0.g link.g", "link.g",
+     "run", 0,
+     "test \"$(readlink link.g)\" = card/rodeza0.g && $known card/rodeza0.g &&"
+     " test \"$(cd card && entries)\" = 'rodeza0.g'"},
+    {"dangling link", "mkdir card && ln -s card/new.g link.g", "link.g", "run", 0,
+     "test -L link.g && $known card/new.g && test \"$(entries)\" = 'card link.g'"},
+    {"chain of relative and absolute links",
+     "mkdir a b && printf previous >b/f.g && ln -s \"$PWD/b/f.g\" a/abs &&"
+     " ln -s ../a/abs b/rel && ln -s b/rel start.g",
+     "start.g", "run", 0,
+     "test -L start.g && test -L b/rel && test -L a/abs && $known b/f.g &&"
+     " test \"$(cd b && entries)\" = 'f.g rel' && test \"$(cd a && entries)\" = 'abs'"},
+    {"link loop", "ln -s loop.g loop.g", "loop.g", "run", 1,
+     "test -L loop.g && test \"$(entries)\" = 'loop.g'", "loop.g"},
+    {"named pipe with a reader", "mkfifo pipe", "pipe", "cat pipe >out & run; s=$?; wait; exit $s",
+     0, "test -p pipe && $known out && test \"$(entries)\" = 'out pipe'"},
+    {"named pipe whose reader goes away", "mkfifo pipe", "pipe",
+     "head -c 100 pipe >/dev/null & run; s=$?; wait; exit $s", 1,
+     "test -p pipe && test \"$(entries)\" = 'pipe'", "partie du fichier", "Fichier cr"},
+    {"character device", "mknod null c 1 3 || exit 77", "null", "run", 0,
+     "test -c null && test \"$(entries)\" = 'null'"},
+    {"/dev/stdout into a pipe", "", "/dev/stdout",
+     "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
+     "$known out && test \"$(entries)\" = 'out status'"},
+    {"- into a pipe", "", "-", "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
+     "$known out && test \"$(entries)\" = 'out status'", "sortie standard"},
+    {"- into a file", "", "-", "run >out", 0, "$known out && test \"$(entries)\" = 'out'"},
+    {"- on a terminal", "command -v script >/dev/null || exit 77", "-",
+     "script -qec \"$command\" /dev/null >screen", 2,
+     "test \"$(entries)\" = 'screen' && grep -q terminal screen"},
+    {"file the user may not write",
+     "chmod 777 . && printf previous >rodeza0.g && chmod 444 rodeza0.g", "rodeza0.g",
+     // Root may write anything: the run drops to the user nobody, in a
+     // directory open to all, so that only the file's own rights refuse it.
+     "if [ \"$(id -u)\" = 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups"
+     " sh -c \"$command\"; else run; fi",
+     1, "test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = 'rodeza0.g'", "rodeza0.g",
+     "Fichier cr"},
+    {"mode, owner and group kept; hard link broken",
+     "printf previous >rodeza0.g && ln rodeza0.g other.g && chmod 640 rodeza0.g &&"
+     " { [ \"$(id -u)\" != 0 ] || chown nobody:nogroup rodeza0.g; }",
+     "rodeza0.g", "run", 0,
+     "$known rodeza0.g && test \"$(stat -c %a rodeza0.g)\" = 640 &&"
+     " { [ \"$(id -u)\" != 0 ] || test \"$(stat -c %U:%G rodeza0.g)\" = nobody:nogroup; } &&"
+     " test \"$(cat other.g)\" = previous"},
+    {"name of 255 bytes", "printf previous >" + long_name, long_name, "run", 0,
+     "$known " + long_name + " && test \"$(entries)\" = " + long_name},
+    {"UTF-8 name shown as given", "", "visi\xC3\xA8re.g", "run", 0,
+     "$known visi\xC3\xA8re.g", "Fichier cr\xC3\xA9\xC3\xA9: visi\xC3\xA8re.g ("},
+    {"control characters escaped", "", "a\x1B[2Jb.g", "run", 0, "test \"$(ls -A | wc -l)\" = 1",
+     "Fichier cr\xC3\xA9\xC3\xA9: a\\x1B[2Jb.g ("},
+};
+
+TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) {
+  const std::string helpers =
+      "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + std::string(known_digest) +
+      "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n";
+  for (const TargetCase& c : target_cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.setup.empty()) {
+      int setup = run_shell(dir.path(), c.setup);
+      if (setup == 77) {
+        std::printf("[  NOTE    ] %s: not possible here, skipped\n", c.name);
+        continue;
+      }
+      ASSERT_EQ(setup, 0);
+    }
+    std::string run = program + usual + " --output " + shell_quote(c.output);
+    std::string errors;
+    int status = run_shell(dir.path(),
+                           "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
+                               "command=" + shell_quote(run) + "\nrun() { eval \"$command\"; }\n(" +
+                               c.run + "\n)",
+                           &errors);
+    EXPECT_EQ(status, c.status) << errors;
+    std::string check_errors;
+    EXPECT_EQ(run_shell(dir.path(), helpers + c.check, &check_errors), 0)
+        << check_errors << "program said: " << errors;
+    if (c.in_errors) {
+      EXPECT_NE(errors.find(c.in_errors), std::string::npos) << errors;
+    }
+    if (c.not_in_errors) {
+      EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
+    }
   }
 }
 

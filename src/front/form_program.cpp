@@ -9,6 +9,7 @@
 #include "front/outcome_message.h"
 #include "front/run_generation.h"
 #include "platform/console.h"
+#include "platform/display_text.h"
 #include "platform/screen_model.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
@@ -22,7 +23,7 @@ const std::string untouched = untouched_note(output_path);
 
 // The one line that the shell shows for a run that did not write the file.
 void report_failure(const GenerationResult& result) {
-  write_error_line(describe_failure(result, output_path));
+  write_error_line(describe_failure(result, platform::shown_name(output_path)));
 }
 
 // Ends the program after a stop request, or after the terminal went away.
@@ -41,7 +42,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
 
   FormView view(screen, console);
   console.discard_pending();
-  GenerationResult result = run_generation(values, output_path, view);
+  GenerationResult result = run_generation(values, {output_path}, view);
   if (result.outcome != GenerationOutcome::written) {
     console.close();
     report_failure(result);

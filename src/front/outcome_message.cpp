@@ -4,8 +4,10 @@
 
 namespace front {
 
-std::string untouched_note(const std::string& path) {
-  return "; " + path + " n'a pas \xE9t\xE9 modifi\xE9";
+std::string untouched_note(const std::string& path, bool in_place) {
+  // A pipe or a device cannot keep a previous file: its reader has what came.
+  return "; " + path +
+         (in_place ? " n'a re\xE7u qu'une partie du fichier" : " n'a pas \xE9t\xE9 modifi\xE9");
 }
 
 void write_error_line(const std::string& text) {
@@ -13,7 +15,7 @@ void write_error_line(const std::string& text) {
 }
 
 std::string describe_failure(const GenerationResult& result, const std::string& path) {
-  const std::string untouched = untouched_note(path);
+  const std::string untouched = untouched_note(path, result.in_place);
   switch (result.outcome) {
     case GenerationOutcome::written:
       return {};

@@ -6,12 +6,14 @@
 
 namespace front {
 
-// The one French line (ISO-8859-1, no line feed) that tells why |path| was
-// not written; empty for a run that wrote it.
+// The one French line (ISO-8859-1, no line feed) that tells why the file was
+// not written; |path| is the target as shown (platform::shown_name). Empty
+// for a run that wrote it.
 std::string describe_failure(const GenerationResult& result, const std::string& path);
 
-// What a failed or interrupted run adds: "; |path| n'a pas été modifié".
-std::string untouched_note(const std::string& path);
+// What a failed or interrupted run adds: "; |path| n'a pas été modifié", or
+// for a stream (|in_place|) that it got only part of the file.
+std::string untouched_note(const std::string& path, bool in_place = false);
 
 // |text| as one line on standard error, after the program's name.
 void write_error_line(const std::string& text);

@@ -7,6 +7,7 @@
 #include "front/generator_thread.h"
 #include "front/receive_loop.h"
 #include "platform/output_file.h"
+#include "platform/stop_signals.h"
 
 namespace front {
 
@@ -25,12 +26,16 @@ GenerationOutcome outcome_of(ReceiveOutcome received) {
 }  // namespace
 
 GenerationResult run_generation(const toolpath::EnteredValues& values,
-                                const std::string& output_path,
+                                const OutputTarget& target,
                                 GenerationView& view,
                                 platform::TransportKind transport) {
   platform::OutputFile file;
-  if (!file.open(output_path))
+  if (!(target.standard_output ? file.open_standard_output() : file.open(target.path))) {
+    // A stop request also ends the wait for a pipe's reader.
+    if (platform::stop_signal() != 0) return {GenerationOutcome::stopped, 0, {}};
     return {GenerationOutcome::cannot_create_file, 0, file.error()};
+  }
+  const bool in_place = file.writes_in_place();
 
   channel::ServerEnd server = channel::create_server_end(transport);
   if (!server.valid()) return {GenerationOutcome::cannot_create_channel, 0, {}};
@@ -47,7 +52,7 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};
   }
 
-  GenerationResult result{GenerationOutcome::channel_failed, 0, {}};
+  GenerationResult result{GenerationOutcome::channel_failed, 0, {}, in_place};
   if (channel::wait_for_client(server)) {
     ReceiveResult received = receive_lines(server, file, view);
     result.outcome = outcome_of(received.outcome);
@@ -60,7 +65,8 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
   generator.join();
 
   if (result.outcome == GenerationOutcome::written && !file.commit()) {
-    result.outcome = GenerationOutcome::write_failed;
+    result.outcome =
+        file.cancelled() ? GenerationOutcome::stopped : GenerationOutcome::write_failed;
     result.detail = file.error();
   }
   file.discard();

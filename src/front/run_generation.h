@@ -26,13 +26,20 @@ struct GenerationResult {
   GenerationOutcome outcome;
   std::uint64_t line_count = 0;
   std::string detail;  // the system's reason, when there is one
+  bool in_place = false;  // a stream: there was no previous file to keep
+};
+
+// Where the file goes: a path, or the program's standard output.
+struct OutputTarget {
+  std::string path;
+  bool standard_output = false;
 };
 
 // Creates the output file, the channel and the generator thread, receives
 // every line into the file and puts the file in place. Whatever the outcome,
 // the generator thread has ended and no temporary file remains.
 GenerationResult run_generation(
-    const toolpath::EnteredValues& values, const std::string& output_path,
+    const toolpath::EnteredValues& values, const OutputTarget& target,
     GenerationView& view,
     platform::TransportKind transport = platform::TransportKind::mailbox);
 

@@ -1,29 +1,53 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
+#include <memory>
 #include <string>
 
-// The few file operations the program needs, over the system's own calls.
-// Every failure comes back with a message for the user in |error|.
+// The way the print file's bytes reach their target, over the system's own
+// calls. Every failure comes back with a message for the user in |error|.
 namespace platform {
 
-using FileHandle = std::intptr_t;
-constexpr FileHandle invalid_file = -1;
+// Opened before anything is generated, so that every refusal comes first.
+//
+// A regular file, new or replaced (also at the end of a chain of symbolic
+// links, which stay), is written to a temporary file in its directory that
+// takes its place only once whole: the system's own unnamed file where it
+// has one; elsewhere a named one, locked while a run owns it, that a later
+// run removes once nobody owns it. A replaced file keeps its permission
+// bits and, where the system allows it, its owner and group.
+//
+// Anything else that exists (a pipe, a device, a terminal) is written in
+// place, as a stream: it cannot be replaced, only fed.
+class TargetFile {
+ public:
+  TargetFile();
+  TargetFile(const TargetFile&) = delete;
+  TargetFile& operator=(const TargetFile&) = delete;
+  ~TargetFile();  // discards whatever is not in place
 
-// Creates a new, empty, private file in the directory of |target| and returns
-// its handle and name. Fails with a message when |target| is a directory or
-// the directory cannot be written.
-FileHandle create_temporary_beside(const std::string& target,
-                                   std::string& temp_path, std::string& error);
-bool write_all(FileHandle file, const char* bytes, std::size_t length,
-               std::string& error);
-// Makes the file's bytes durable and closes it.
-bool sync_and_close(FileHandle file, std::string& error);
-void close_quietly(FileHandle file);
-// Atomically replaces |target| by |source|.
-bool replace_file(const std::string& source, const std::string& target,
-                  std::string& error);
-void remove_file(const std::string& path);
+  // |path| is UTF-8 on Windows, the system's own bytes elsewhere.
+  bool open(const std::string& path, std::string& error);
+  bool open_standard_output(std::string& error);
+  bool write(const char* bytes, std::size_t length, std::string& error);
+  // Makes the bytes durable where the kind of target takes it.
+  bool finish(std::string& error);
+  // Puts the finished file in place; for a stream, only closes it.
+  bool put_in_place(std::string& error);
+  // Removes a temporary file; a stream is only closed.
+  void discard();
+  bool is_open() const;
+  // True for a stream: bytes written are gone, there is no previous file.
+  bool writes_in_place() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// For tests: whether the system's unnamed temporary files are used where the
+// file system has them (the default), or always a named one.
+void use_unnamed_temporaries(bool use);
 
 }  // namespace platform

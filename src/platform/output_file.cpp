@@ -1,5 +1,7 @@
 #include "platform/output_file.h"
 
+#include "platform/stop_signals.h"
+
 namespace platform {
 
 OutputFile::OutputFile() = default;
@@ -8,14 +10,21 @@ OutputFile::~OutputFile() { discard(); }
 
 bool OutputFile::open(const std::string& target_path) {
   discard();
-  target_ = target_path;
-  failed_ = false;
   error_.clear();
-  file_ = create_temporary_beside(target_path, temp_, error_);
-  if (file_ == invalid_file) {
-    failed_ = true;
-    return false;
-  }
+  return opened(target_.open(target_path, error_));
+}
+
+bool OutputFile::open_standard_output() {
+  discard();
+  error_.clear();
+  return opened(target_.open_standard_output(error_));
+}
+
+bool OutputFile::opened(bool ok) {
+  failed_ = !ok;
+  cancelled_ = false;
+  in_place_ = ok && target_.writes_in_place();
+  if (!ok) return false;
   if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
   capacity_ = buffer_size;
   used_ = 0;
@@ -23,10 +32,10 @@ bool OutputFile::open(const std::string& target_path) {
 }
 
 bool OutputFile::write_slow(const char* bytes, std::size_t length) {
-  if (failed_ || file_ == invalid_file) return false;
+  if (failed_ || !target_.is_open()) return false;
   if (!flush()) return false;
   if (length >= capacity_) {
-    if (!write_all(file_, bytes, length, error_)) {
+    if (!target_.write(bytes, length, error_)) {
       failed_ = true;
       return false;
     }
@@ -41,7 +50,7 @@ bool OutputFile::flush() {
   if (used_ == 0) return true;
   std::size_t pending = used_;
   used_ = 0;
-  if (!write_all(file_, buffer_.get(), pending, error_)) {
+  if (!target_.write(buffer_.get(), pending, error_)) {
     failed_ = true;
     capacity_ = 0;  // every later write takes the slow path and fails
     return false;
@@ -50,33 +59,25 @@ bool OutputFile::flush() {
 }
 
 bool OutputFile::commit() {
-  if (file_ == invalid_file) return false;
-  bool ok = !failed_ && flush();
-  if (ok) {
-    ok = sync_and_close(file_, error_);
-  } else {
-    close_quietly(file_);
-  }
-  file_ = invalid_file;
+  if (!target_.is_open()) return false;
   capacity_ = 0;
-  if (ok) ok = replace_file(temp_, target_, error_);
+  // The last moment a stop can still keep the previous file: for a stream
+  // before its last bytes go out, else after the long flush to the disk,
+  // just before the rename.
+  bool ok = !failed_;
+  if (ok && in_place_) cancelled_ = stop_signal() != 0;
+  ok = ok && !cancelled_ && flush() && target_.finish(error_);
+  if (ok && !in_place_) cancelled_ = stop_signal() != 0;
+  ok = ok && !cancelled_ && target_.put_in_place(error_);
   if (!ok) {
-    remove_file(temp_);
+    target_.discard();
     failed_ = true;
   }
-  temp_.clear();
   return ok;
 }
 
 void OutputFile::discard() {
-  if (file_ != invalid_file) {
-    close_quietly(file_);
-    file_ = invalid_file;
-  }
-  if (!temp_.empty()) {
-    remove_file(temp_);
-    temp_.clear();
-  }
+  target_.discard();
   capacity_ = 0;
   used_ = 0;
 }

@@ -11,8 +11,9 @@ namespace platform {
 
 // The print file, written so that nobody ever sees it incomplete: the bytes
 // go to a temporary file beside the target and replace the target only when
-// every byte has been written and the file closed without error. A run that
-// fails or is stopped leaves the previous target untouched.
+// every byte has been written and made durable. A run that fails or is
+// stopped leaves the previous target untouched. A pipe, a device or standard
+// output is fed in place instead (see TargetFile).
 class OutputFile {
  public:
   OutputFile();
@@ -20,9 +21,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // discards a file that was not committed
 
-  // Creates the temporary file next to |target_path|. On failure returns
-  // false and error() says why.
+  // Prepares |target_path| for writing. On failure returns false and
+  // error() says why.
   bool open(const std::string& target_path);
+  bool open_standard_output();
   // Buffered; false once any write has failed.
   bool write(const char* bytes, std::size_t length) {
     if (length <= capacity_ - used_) {
@@ -32,27 +34,30 @@ class OutputFile {
     }
     return write_slow(bytes, length);
   }
-  // Flushes, closes and renames over the target. False on any failure, in
-  // which case the temporary file is already removed.
+  // Flushes and puts the file in place, unless a stop was requested before
+  // that: then cancelled() is true. False on any failure, in which case the
+  // temporary file is already removed.
   bool commit();
   // Removes the temporary file; the target is left as it was.
   void discard();
 
   const std::string& error() const { return error_; }
-  const std::string& target_path() const { return target_; }
-  const std::string& temporary_path() const { return temp_; }
+  bool cancelled() const { return cancelled_; }
+  // A stream has no previous file to keep: what was written is gone.
+  bool writes_in_place() const { return in_place_; }
 
   static constexpr std::size_t buffer_size = 1 << 20;
 
  private:
+  bool opened(bool ok);
   bool write_slow(const char* bytes, std::size_t length);
   bool flush();
 
-  std::string target_;
-  std::string temp_;
+  TargetFile target_;
   std::string error_;
-  FileHandle file_ = invalid_file;
   bool failed_ = false;
+  bool cancelled_ = false;
+  bool in_place_ = false;
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;  // 0 until open, so writes before it fail
   std::unique_ptr<char[]> buffer_;

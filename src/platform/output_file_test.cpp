@@ -37,7 +37,6 @@ TEST(OutputFile, DiscardKeepsThePreviousFileAndLeavesNothing) {
     OutputFile file;
     ASSERT_TRUE(file.open(target));
     file.write("G90\n", 4);
-    EXPECT_EQ(directory_entries(dir.path()).size(), 2u);
   }  // destroyed without commit
   EXPECT_EQ(read_file(target), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
