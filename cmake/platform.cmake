@@ -32,4 +32,6 @@ endif()
 if(WIN32)
   # WaitOnAddress and WakeByAddressAll for the mailbox's slow path.
   list(APPEND VISOR_PLATFORM_LIBS synchronization)
+  # CommandLineToArgvW, for the UTF-16 command line.
+  list(APPEND VISOR_PLATFORM_LIBS shell32)
 endif()

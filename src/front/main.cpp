@@ -5,10 +5,11 @@
 #include "front/command_line_run.h"
 #include "front/form_program.h"
 #include "front/version.h"
+#include "platform/program_arguments.h"
 #include "platform/user_output.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
+  std::vector<std::string> arguments = platform::program_arguments(argc, argv);
   front::CommandLine command = front::parse_command_line(arguments);
   switch (command.action) {
     case front::CommandLine::Action::form:

@@ -5,6 +5,8 @@
 
 #include <chrono>
 
+#include "platform/wide_text_win32.h"
+
 namespace platform {
 
 namespace {
@@ -48,7 +50,7 @@ ChildRun run_child(const std::vector<std::string>& argv) {
                                   &inheritable, OPEN_EXISTING, 0, nullptr);
   if (null_input == INVALID_HANDLE_VALUE) return run;
 
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_input;
@@ -57,8 +59,10 @@ ChildRun run_child(const std::vector<std::string>& argv) {
   PROCESS_INFORMATION process{};
 
   auto start = std::chrono::steady_clock::now();
-  BOOL created = CreateProcessA(argv[0].c_str(), command_line.data(), nullptr, nullptr,
-                                TRUE, 0, nullptr, nullptr, &startup, &process);
+  // The arguments are UTF-8: the wide call keeps any name as it is.
+  std::wstring wide_line = wide_from_utf8(command_line);
+  BOOL created = CreateProcessW(wide_from_utf8(argv[0]).c_str(), wide_line.data(), nullptr,
+                                nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   CloseHandle(null_input);
   if (!created) return run;
   run.started = true;
@@ -77,13 +81,13 @@ ChildRun run_child(const std::vector<std::string>& argv) {
 }
 
 std::string own_executable_path() {
-  std::string path(MAX_PATH, '\0');
+  std::wstring path(MAX_PATH, L'\0');
   for (;;) {
-    DWORD length = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return {};
     if (length < path.size()) {
       path.resize(length);
-      return path;
+      return utf8_from_wide(path);
     }
     path.resize(path.size() * 2);
   }
