@@ -274,35 +274,38 @@ TargetFile::~TargetFile() = default;
 bool TargetFile::open(const std::string& path, std::string& error) {
   discard();
   auto state = std::make_unique<State>();
-  // Opening it as a shell's redirection would: this is also the check that
-  // the user may write it. Without waiting for a pipe's reader first...
-  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  // ...but a pipe that nobody reads yet is waited for, as the shell does; a
-  // stop request ends the wait.
-  if (fd < 0 && errno == ENXIO) fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0 && errno != ENOENT) {
-    error = errno == EISDIR ? shown_name(path) + " est un r\xE9pertoire"
-                            : "ouverture de " + shown_name(path) + " impossible: " + reason(errno);
+  auto refused = [&](int code) {
+    error = code == EISDIR ? shown_name(path) + " est un r\xE9pertoire"
+                           : "ouverture de " + shown_name(path) + " impossible: " + reason(code);
     return false;
-  }
-  if (fd >= 0) {
-    struct stat existing;
-    if (fstat(fd, &existing) != 0) {
-      error = "ouverture de " + shown_name(path) + " impossible: " + reason(errno);
-      close(fd);
-      return false;
-    }
-    if (!S_ISREG(existing.st_mode)) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-      state->fd = fd;
-      state->stream = true;
-      state->durable = S_ISBLK(existing.st_mode);
-      state_ = std::move(state);
-      return true;
-    }
-    close(fd);
+  };
+  struct stat existing;
+  if (stat(path.c_str(), &existing) != 0) {
+    if (errno != ENOENT) return refused(errno);
+  } else if (S_ISDIR(existing.st_mode)) {
+    return refused(EISDIR);
+  } else if (S_ISREG(existing.st_mode)) {
+    // Refused as opening it for writing would be; asked without opening it,
+    // so that nobody watching the file sees it written and closed.
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return refused(errno);
     state->replaces = true;
     state->previous = existing;
+  } else {
+    // Opened as a shell's redirection opens it. A pipe that nobody reads yet
+    // is waited for, as the shell does; a stop request ends the wait.
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENXIO) fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0 || fstat(fd, &existing) != 0) {
+      int code = errno;
+      if (fd >= 0) close(fd);
+      return refused(code);
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    state->fd = fd;
+    state->stream = true;
+    state->durable = S_ISBLK(existing.st_mode);
+    state_ = std::move(state);
+    return true;
   }
 
   std::string resolved = path;
