@@ -210,6 +210,13 @@ bool TargetFile::State::create_temporary(const std::string& shown_directory,
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
         errno != ENOENT)
       return refused(errno);
+    // Linking it in goes through /proc for a user without privileges: where
+    // that is not mounted, a named file instead of a failure at the end.
+    std::string through_proc = "/proc/self/fd/" + std::to_string(fd);
+    if (fd >= 0 && access(through_proc.c_str(), F_OK) != 0) {
+      close(fd);
+      fd = -1;
+    }
   }
 #endif
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
@@ -317,6 +324,11 @@ bool TargetFile::open(const std::string& path, std::string& error) {
     return false;
   }
   state->directory = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#ifdef O_PATH
+  // A directory one may write but not list still takes the file.
+  if (state->directory < 0 && errno == EACCES)
+    state->directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+#endif
   if (state->directory < 0) {
     error = "cr\xE9" "ation impossible dans " + shown_name(directory) + ": " + reason(errno);
     return false;
