@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+namespace summary {
+
+// X, Y, Z and E, in that order.
+using Axes = std::array<double, 4>;
+
+// The machine the time is estimated for: a generic Cartesian printer with the
+// defaults that common printer firmware ships.
+struct MotionLimits {
+  // mm/s², one value for printing, travel and extrude-only moves: the
+  // firmware's default print, travel and retract acceleration.
+  double acceleration = 1000.0;
+  // mm: the firmware's default junction deviation.
+  double junction_deviation = 0.013;
+  // mm/s and mm/s² per axis: the firmware's default maximum feed rates and
+  // maximum accelerations for a generic Cartesian machine (Z on a lead
+  // screw, a direct-drive extruder).
+  Axes max_feed = {300.0, 300.0, 5.0, 25.0};
+  Axes max_acceleration = {3000.0, 3000.0, 100.0, 10000.0};
+  // mm/s: the speed a planned stop ends at, the firmware's minimum planner
+  // speed.
+  double minimum_speed = 0.05;
+};
+
+// Moves the firmware holds for its lookahead: the size of its default block
+// buffer. The estimate keeps no more than this many moves.
+constexpr std::size_t lookahead_moves = 16;
+
+// Time of a stream of moves as firmware with trapezoidal speed profiles
+// would take it: each move accelerates, cruises and decelerates at constant
+// acceleration; the speed through a junction follows the junction deviation;
+// the moves in the lookahead window are planned with a backward pass (every
+// move can still slow down to a stop at the end of the window) and a forward
+// pass (no move enters faster than the previous could accelerate to).
+class MotionPlanner {
+ public:
+  explicit MotionPlanner(const MotionLimits& limits = {});
+
+  // |delta| in mm, |feed| in mm/s; a move that goes nowhere is ignored.
+  void add_move(const Axes& delta, double feed);
+  // The machine comes to rest (heating, homing, end of the program): every
+  // pending move is planned to stop.
+  void stop();
+  // Seconds of the moves planned so far; after stop(), of all moves.
+  double seconds() const { return seconds_; }
+
+ private:
+  struct Move {
+    double length;        // mm along the path (XYZ, or E alone)
+    double acceleration;  // mm/s²
+    double nominal;       // mm/s, the cruise speed
+    double max_entry;     // mm/s, the junction's limit
+    double entry;         // mm/s, as far as the moves after it allow
+  };
+
+  Move& at(std::size_t i) { return window_[(first_ + i) % lookahead_moves]; }
+  void plan_backward();
+  void run_oldest(double exit_limit);
+
+  MotionLimits limits_;
+  std::array<Move, lookahead_moves> window_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+  // The speed the oldest pending move starts at: the previous move's exit.
+  double start_speed_ = 0.0;
+  Axes last_direction_{};
+  double last_nominal_ = 0.0;  // 0 when the machine is at rest
+  double seconds_ = 0.0;
+};
+
+// Seconds to cover |length| mm starting at |entry| and ending at |exit| mm/s,
+// cruising at no more than |nominal| with |acceleration|.
+double trapezoid_seconds(double length, double entry, double exit, double nominal,
+                         double acceleration);
+
+}  // namespace summary
