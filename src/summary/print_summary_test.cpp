@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "summary/summary_text.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
 
@@ -161,6 +162,11 @@ TEST(RealStream, MatchesTheReferenceForTheUsualValues) {
   EXPECT_EQ(f.box_max, (Point{70.962, 72.0, 169.302}));
   // Slow enough that the corners hardly count.
   EXPECT_LT(f.seconds, plain * 1.001);
+  EXPECT_EQ(summary_lines(f),
+            (std::vector<std::string>{
+                "Dur\xE9" "e estim\xE9" "e:     11 h 42 min (sans la chauffe)",
+                "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches",
+            }));
 }
 
 TEST(RealStream, CornersCostAboutAThirdMoreAtTheHighestSpeed) {

@@ -1,0 +1,45 @@
+#include "summary/summary_text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace summary {
+
+namespace {
+
+std::string whole_number(long long value) {
+  char buffer[24];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+}
+
+}  // namespace
+
+std::string french_decimal(double value, int decimals) {
+  char buffer[64];
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (ec != std::errc()) return "?";
+  std::string text(buffer, end);
+  if (std::string::size_type point = text.find('.'); point != std::string::npos)
+    text[point] = ',';
+  return text;
+}
+
+std::string french_duration(double seconds) {
+  long long minutes = std::llround(seconds / 60.0);
+  if (minutes < 60) return whole_number(minutes) + " min";
+  return whole_number(minutes / 60) + " h " + whole_number(minutes % 60) + " min";
+}
+
+std::vector<std::string> summary_lines(const PrintFigures& figures) {
+  return {
+      "Dur\xE9" "e estim\xE9" "e:     " + french_duration(figures.seconds) + " (sans la chauffe)",
+      "Filament:          " + french_decimal(figures.filament_mm / 1000.0, 2) + " m - " +
+          french_decimal(figures.filament_g, 1) + " g de " + filament_name + " " +
+          french_decimal(filament_diameter_mm, 2) + " mm - hauteur " +
+          french_decimal(figures.top_z, 2) + " mm, " +
+          whole_number(static_cast<long long>(figures.layers)) + " couches",
+  };
+}
+
+}  // namespace summary

@@ -1,0 +1,70 @@
+#include "summary/summary_text.h"
+
+#include <clocale>
+#include <locale>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace summary {
+namespace {
+
+void expect_french_forms() {
+  struct Decimal {
+    double value;
+    int decimals;
+    const char* text;
+  } decimals[] = {
+      {23.389611, 2, "23,39"}, {69.76, 1, "69,8"},  {169.302, 2, "169,30"},
+      {1.75, 2, "1,75"},       {0.0, 2, "0,00"},    {12345.678, 1, "12345,7"},
+      {486.0, 0, "486"},
+  };
+  for (const Decimal& d : decimals)
+    EXPECT_EQ(french_decimal(d.value, d.decimals), d.text) << d.value;
+
+  struct Duration {
+    double seconds;
+    const char* text;
+  } durations[] = {
+      {42096.0, "11 h 42 min"},  // 11 h 41 min 36 s
+      {42089.0, "11 h 41 min"},  // 11 h 41 min 29 s
+      {3599.0, "1 h 0 min"},     // the rounding carries into the hours
+      {59.0, "1 min"},
+      {29.0, "0 min"},
+      {86400.0 * 2, "48 h 0 min"},
+  };
+  for (const Duration& d : durations) EXPECT_EQ(french_duration(d.seconds), d.text) << d.seconds;
+
+  PrintFigures fastest{
+      .seconds = 21773.4, .filament_mm = 23389.611, .filament_g = 69.76, .top_z = 369.305,
+      .layers = 486};
+  EXPECT_EQ(summary_lines(fastest),
+            (std::vector<std::string>{
+                "Dur\xE9" "e estim\xE9" "e:     6 h 3 min (sans la chauffe)",
+                "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 369,31 mm, 486 couches",
+            }));
+}
+
+TEST(FrenchText, NumbersHaveADecimalCommaAndDurationsHoursAndMinutes) {
+  expect_french_forms();
+}
+
+// A French locale has a decimal comma of its own, and a thousands separator:
+// the texts must come out the same whatever the user's locale.
+TEST(FrenchText, IsTheSameUnderAFrenchLocale) {
+  std::locale french;
+  try {
+    french = std::locale("fr_FR.UTF-8");
+  } catch (const std::runtime_error&) {
+    GTEST_SKIP() << "no fr_FR.UTF-8 locale on this system";
+  }
+  std::locale before = std::locale::global(french);
+  std::string c_before = std::setlocale(LC_ALL, nullptr);
+  std::setlocale(LC_ALL, "fr_FR.UTF-8");
+  expect_french_forms();
+  std::setlocale(LC_ALL, c_before.c_str());
+  std::locale::global(before);
+}
+
+}  // namespace
+}  // namespace summary
