@@ -1,32 +1,33 @@
 #include "summary/summary_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace summary {
 
-namespace {
+std::string plain_decimal(double value, int decimals) {
+  // Room for the largest double written out in full.
+  char buffer[400];
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  return ec == std::errc() ? std::string(buffer, end) : "?";
+}
 
-std::string whole_number(long long value) {
+std::string whole_number(std::uint64_t value) {
   char buffer[24];
   return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
 }
 
-}  // namespace
-
 std::string french_decimal(double value, int decimals) {
-  char buffer[64];
-  auto [end, ec] =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (ec != std::errc()) return "?";
-  std::string text(buffer, end);
+  std::string text = plain_decimal(value, decimals);
   if (std::string::size_type point = text.find('.'); point != std::string::npos)
     text[point] = ',';
   return text;
 }
 
 std::string french_duration(double seconds) {
-  long long minutes = std::llround(seconds / 60.0);
+  std::uint64_t minutes = static_cast<std::uint64_t>(std::llround(std::max(seconds, 0.0) / 60.0));
   if (minutes < 60) return whole_number(minutes) + " min";
   return whole_number(minutes / 60) + " h " + whole_number(minutes % 60) + " min";
 }
@@ -38,7 +39,7 @@ std::vector<std::string> summary_lines(const PrintFigures& figures) {
           french_decimal(figures.filament_g, 1) + " g de " + filament_name + " " +
           french_decimal(filament_diameter_mm, 2) + " mm - hauteur " +
           french_decimal(figures.top_z, 2) + " mm, " +
-          whole_number(static_cast<long long>(figures.layers)) + " couches",
+          whole_number(figures.layers) + " couches",
   };
 }
 

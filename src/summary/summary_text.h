@@ -1,11 +1,17 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "summary/print_summary.h"
 
 namespace summary {
+
+// |decimals| places, rounded, with a decimal point ("23.39"), and a whole
+// number: for machines. Never depend on the locale.
+std::string plain_decimal(double value, int decimals);
+std::string whole_number(std::uint64_t value);
 
 // French number style for the texts shown to people: |decimals| places,
 // rounded, with a decimal comma ("23,39"). Never depends on the locale.

@@ -1,0 +1,60 @@
+#include "summary/summary_json.h"
+
+#include <gtest/gtest.h>
+
+namespace summary {
+namespace {
+
+PrintFigures usual_figures() {
+  return {.lines = 4116329,
+          .bytes = 63609747,
+          .seconds = 42095.96,
+          .filament_mm = 23389.611,
+          .filament_mm3 = 56258.5812,
+          .filament_g = 69.7606,
+          .extrudes = true,
+          .box_min = {-71.0, -113.803, 0.0},
+          .box_max = {70.962, 72.0, 169.302},
+          .top_z = 169.302,
+          .layers = 486};
+}
+
+TEST(SummaryJson, GivesEveryFigureOnOneLine) {
+  EXPECT_EQ(summary_json(usual_figures(), "rodeza0.g"),
+            R"({"file":"rodeza0.g","lines":4116329,"bytes":63609747,"estimated_seconds":42096,)"
+            R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
+            R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":0.000},)"
+            R"("max":{"x":70.962,"y":72.000,"z":169.302}},"final_height_mm":169.302,"layers":486})");
+}
+
+TEST(SummaryJson, SaysNullForWhatIsNotThere) {
+  EXPECT_EQ(summary_json(PrintFigures{}, std::nullopt),
+            R"({"file":null,"lines":0,"bytes":0,"estimated_seconds":0,"filament_mm":0.000,)"
+            R"("filament_mm3":0.0,"filament_g":0.00,"extruding_box_mm":null,)"
+            R"("final_height_mm":0.000,"layers":0})");
+}
+
+TEST(SummaryJson, FileNamesStayValidJson) {
+  struct Case {
+    std::string name;
+    const char* json;
+  } cases[] = {
+      {"sous/dossier/visi\xC3\xA8re.g", R"("sous/dossier/visi)" "\xC3\xA8" R"(re.g")"},
+      {"a \"b\" \\ c", R"("a \"b\" \\ c")"},
+      {"tab\tnew\nline\x01", R"("tab\u0009new\u000aline\u0001")"},
+      // Not UTF-8: an ISO-8859-1 name, a cut sequence, a surrogate.
+      {"visi\xE8re.g", R"("visi\u00e8re.g")"},
+      {"cut\xC3", R"("cut\u00c3")"},
+      {"\xED\xA0\x80", R"("\u00ed\u00a0\u0080")"},
+  };
+  for (const Case& c : cases) {
+    std::string json = summary_json(PrintFigures{}, c.name);
+    std::string prefix = "{\"file\":";
+    ASSERT_EQ(json.compare(0, prefix.size(), prefix), 0);
+    EXPECT_EQ(json.substr(prefix.size(), json.find(",\"lines\"") - prefix.size()), c.json)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace summary
