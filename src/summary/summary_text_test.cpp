@@ -50,20 +50,28 @@ TEST(FrenchText, NumbersHaveADecimalCommaAndDurationsHoursAndMinutes) {
 }
 
 // A French locale has a decimal comma of its own, and a thousands separator:
-// the texts must come out the same whatever the user's locale.
+// the texts must come out the same whatever the user's locale. The C library
+// names it one way on Linux and another on Windows; the C++ one may know
+// none of them.
 TEST(FrenchText, IsTheSameUnderAFrenchLocale) {
-  std::locale french;
-  try {
-    french = std::locale("fr_FR.UTF-8");
-  } catch (const std::runtime_error&) {
-    GTEST_SKIP() << "no fr_FR.UTF-8 locale on this system";
-  }
-  std::locale before = std::locale::global(french);
   std::string c_before = std::setlocale(LC_ALL, nullptr);
-  std::setlocale(LC_ALL, "fr_FR.UTF-8");
+  const char* c_french = nullptr;
+  for (const char* name : {"fr_FR.UTF-8", "French_France.1252"})
+    if (std::setlocale(LC_ALL, name)) {
+      c_french = name;
+      break;
+    }
+  std::locale before;
+  bool global = false;
+  try {
+    before = std::locale::global(std::locale("fr_FR.UTF-8"));
+    global = true;
+  } catch (const std::runtime_error&) {
+  }
+  if (!c_french && !global) GTEST_SKIP() << "no French locale on this system";
   expect_french_forms();
+  if (global) std::locale::global(before);
   std::setlocale(LC_ALL, c_before.c_str());
-  std::locale::global(before);
 }
 
 }  // namespace
