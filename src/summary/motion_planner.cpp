@@ -5,6 +5,9 @@
 
 namespace summary {
 
+// Speeds are kept squared, as firmware keeps them: the passes then add and
+// compare without a square root, and one root per move gives its speeds.
+
 namespace {
 
 // Above this cosine two directions count as the same or as opposite: the
@@ -20,24 +23,20 @@ double limited_by_axes(double value, const Axes& share, const Axes& limit) {
 }
 
 // The acceleration through a corner is along the change of direction, so the
-// axes' limits apply along that.
-double junction_speed(const Axes& before, const Axes& after, double acceleration,
-                      const MotionLimits& limits) {
+// axes' limits apply along that. Returns the squared speed.
+double junction_speed_squared(const Axes& before, const Axes& after, double acceleration,
+                              const MotionLimits& limits) {
   double cos_theta = 0.0;
   for (std::size_t i = 0; i < 4; ++i) cos_theta -= before[i] * after[i];
-  if (cos_theta > straight_cosine) return limits.minimum_speed;  // turning back
-  if (cos_theta < -straight_cosine) return HUGE_VAL;             // straight on
+  if (cos_theta > straight_cosine) return limits.minimum_speed * limits.minimum_speed;
+  if (cos_theta < -straight_cosine) return HUGE_VAL;  // straight on
   Axes change;
-  double norm = 0.0;
-  for (std::size_t i = 0; i < 4; ++i) {
-    change[i] = std::fabs(after[i] - before[i]);
-    norm += change[i] * change[i];
-  }
-  norm = std::sqrt(norm);
-  for (double& c : change) c /= norm;
+  // |after - before|² of two unit vectors.
+  double inverse = 1.0 / std::sqrt(2.0 + 2.0 * cos_theta);
+  for (std::size_t i = 0; i < 4; ++i) change[i] = std::fabs(after[i] - before[i]) * inverse;
   acceleration = limited_by_axes(acceleration, change, limits.max_acceleration);
   double sin_half = std::sqrt(0.5 * (1.0 - cos_theta));
-  return std::sqrt(acceleration * limits.junction_deviation * sin_half / (1.0 - sin_half));
+  return acceleration * limits.junction_deviation * sin_half / (1.0 - sin_half);
 }
 
 }  // namespace
@@ -56,7 +55,10 @@ double trapezoid_seconds(double length, double entry, double exit, double nomina
 }
 
 MotionPlanner::MotionPlanner(const MotionLimits& limits)
-    : limits_(limits), start_speed_(limits.minimum_speed) {}
+    : limits_(limits),
+      rest_squared_(limits.minimum_speed * limits.minimum_speed),
+      start_speed_(limits.minimum_speed),
+      start_squared_(rest_squared_) {}
 
 void MotionPlanner::add_move(const Axes& delta, double feed) {
   double xyz = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
@@ -65,49 +67,52 @@ void MotionPlanner::add_move(const Axes& delta, double feed) {
   double length = xyz > 0.0 ? xyz : std::fabs(delta[3]);
   if (length == 0.0 || !(feed > 0.0)) return;
 
+  double per_mm = 1.0 / length;
   Axes share;
-  for (std::size_t i = 0; i < 4; ++i) share[i] = std::fabs(delta[i]) / length;
+  for (std::size_t i = 0; i < 4; ++i) share[i] = std::fabs(delta[i]) * per_mm;
   Move move;
   move.length = length;
   move.nominal = limited_by_axes(feed, share, limits_.max_feed);
   move.acceleration = limited_by_axes(limits_.acceleration, share, limits_.max_acceleration);
+  move.reach = 2.0 * move.acceleration * length;
 
   // The direction includes E: turning from a head move to a filament-only
   // move is a corner like any other.
-  double full = std::sqrt(xyz * xyz + delta[3] * delta[3]);
+  double per_full = 1.0 / std::sqrt(xyz * xyz + delta[3] * delta[3]);
   Axes direction;
-  for (std::size_t i = 0; i < 4; ++i) direction[i] = delta[i] / full;
-  if (last_nominal_ > 0.0) {
-    move.max_entry = std::min({junction_speed(last_direction_, direction, move.acceleration,
-                                              limits_),
-                               move.nominal, last_nominal_});
-  } else {
-    move.max_entry = limits_.minimum_speed;
+  for (std::size_t i = 0; i < 4; ++i) direction[i] = delta[i] * per_full;
+  double nominal_squared = move.nominal * move.nominal;
+  move.max_entry = rest_squared_;
+  if (last_nominal_squared_ > 0.0) {
+    double junction =
+        junction_speed_squared(last_direction_, direction, move.acceleration, limits_);
+    move.max_entry =
+        std::max(std::min({junction, nominal_squared, last_nominal_squared_}), rest_squared_);
   }
-  move.max_entry = std::max(move.max_entry, limits_.minimum_speed);
   last_direction_ = direction;
-  last_nominal_ = move.nominal;
+  last_nominal_squared_ = nominal_squared;
 
   at(count_) = move;
   ++count_;
   plan_backward();
-  if (count_ == lookahead_moves) run_oldest(limits_.minimum_speed);
+  if (count_ == lookahead_moves) run_oldest();
 }
 
 void MotionPlanner::stop() {
-  while (count_ > 0) run_oldest(limits_.minimum_speed);
-  last_nominal_ = 0.0;
+  while (count_ > 0) run_oldest();
+  last_nominal_squared_ = 0.0;
   start_speed_ = limits_.minimum_speed;
+  start_squared_ = rest_squared_;
 }
 
 // Every move must be able to slow down to whatever the next allows, the
 // newest to a stop. Entries only ever rise as moves arrive, so the pass ends
 // at the first move whose entry it leaves as it was.
 void MotionPlanner::plan_backward() {
-  double exit = limits_.minimum_speed;
+  double exit = rest_squared_;
   for (std::size_t i = count_; i-- > 0;) {
     Move& m = at(i);
-    double entry = std::min(m.max_entry, std::sqrt(exit * exit + 2.0 * m.acceleration * m.length));
+    double entry = std::min(m.max_entry, exit + m.reach);
     if (i + 1 < count_ && entry == m.entry) break;
     m.entry = entry;
     exit = entry;
@@ -116,12 +121,13 @@ void MotionPlanner::plan_backward() {
 
 // The forward pass, one move at a time as the machine takes them: the oldest
 // move leaves at the next one's entry, or as fast as it can accelerate to.
-void MotionPlanner::run_oldest(double exit_limit) {
+void MotionPlanner::run_oldest() {
   Move& m = at(0);
-  double exit = count_ > 1 ? at(1).entry : exit_limit;
-  exit = std::min(exit, std::sqrt(start_speed_ * start_speed_ + 2.0 * m.acceleration * m.length));
+  double exit_squared = std::min(count_ > 1 ? at(1).entry : rest_squared_, start_squared_ + m.reach);
+  double exit = std::sqrt(exit_squared);
   seconds_ += trapezoid_seconds(m.length, start_speed_, exit, m.nominal, m.acceleration);
   start_speed_ = exit;
+  start_squared_ = exit_squared;
   first_ = (first_ + 1) % lookahead_moves;
   --count_;
 }

@@ -49,26 +49,30 @@ class MotionPlanner {
   double seconds() const { return seconds_; }
 
  private:
+  // Speeds squared, in mm²/s².
   struct Move {
     double length;        // mm along the path (XYZ, or E alone)
     double acceleration;  // mm/s²
-    double nominal;       // mm/s, the cruise speed
-    double max_entry;     // mm/s, the junction's limit
-    double entry;         // mm/s, as far as the moves after it allow
+    double nominal;       // mm/s, the cruise speed (not squared)
+    double reach;         // what the move can add to a squared speed: 2 a d
+    double max_entry;     // the junction's limit
+    double entry;         // as far as the moves after it allow
   };
 
   Move& at(std::size_t i) { return window_[(first_ + i) % lookahead_moves]; }
   void plan_backward();
-  void run_oldest(double exit_limit);
+  void run_oldest();
 
   MotionLimits limits_;
+  double rest_squared_;  // the speed of a stop
   std::array<Move, lookahead_moves> window_{};
   std::size_t first_ = 0;
   std::size_t count_ = 0;
   // The speed the oldest pending move starts at: the previous move's exit.
-  double start_speed_ = 0.0;
+  double start_speed_;
+  double start_squared_;
   Axes last_direction_{};
-  double last_nominal_ = 0.0;  // 0 when the machine is at rest
+  double last_nominal_squared_ = 0.0;  // 0 when the machine is at rest
   double seconds_ = 0.0;
 };
 
