@@ -36,7 +36,7 @@ void append_quoted(std::string& line, const std::string& argument) {
 
 }  // namespace
 
-ChildRun run_child(const std::vector<std::string>& argv) {
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path) {
   ChildRun run;
   if (argv.empty()) return run;
   std::string command_line;
@@ -49,12 +49,23 @@ ChildRun run_child(const std::vector<std::string>& argv) {
   HANDLE null_input = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   &inheritable, OPEN_EXISTING, 0, nullptr);
   if (null_input == INVALID_HANDLE_VALUE) return run;
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE output_file = INVALID_HANDLE_VALUE;
+  if (!output_path.empty()) {
+    output_file = CreateFileA(output_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output_file == INVALID_HANDLE_VALUE) {
+      CloseHandle(null_input);
+      return run;
+    }
+    output = output_file;
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_input;
-  startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdOutput = output;
   startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
   PROCESS_INFORMATION process{};
 
@@ -64,6 +75,7 @@ ChildRun run_child(const std::vector<std::string>& argv) {
   BOOL created = CreateProcessW(wide_from_utf8(argv[0]).c_str(), wide_line.data(), nullptr,
                                 nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   CloseHandle(null_input);
+  if (output_file != INVALID_HANDLE_VALUE) CloseHandle(output_file);
   if (!created) return run;
   run.started = true;
   CloseHandle(process.hThread);

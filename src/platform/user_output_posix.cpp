@@ -24,11 +24,9 @@ bool terminal_takes_latin1() {
   return latin1;
 }
 
-void write_text(int fd, std::string_view latin1) {
-  std::string converted =
-      terminal_takes_latin1() ? display_as_latin1(latin1) : display_as_utf8(latin1);
-  const char* p = converted.data();
-  std::size_t left = converted.size();
+void write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
@@ -40,10 +38,15 @@ void write_text(int fd, std::string_view latin1) {
   }
 }
 
+void write_text(int fd, std::string_view latin1) {
+  write_all(fd, terminal_takes_latin1() ? display_as_latin1(latin1) : display_as_utf8(latin1));
+}
+
 }  // namespace
 
 void write_error_text(std::string_view latin1) { write_text(STDERR_FILENO, latin1); }
 void write_output_text(std::string_view latin1) { write_text(STDOUT_FILENO, latin1); }
+void write_output_bytes(std::string_view utf8) { write_all(STDOUT_FILENO, utf8); }
 bool error_stream_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 bool output_stream_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 

@@ -16,16 +16,14 @@ bool is_console(HANDLE handle, DWORD& mode) {
          GetConsoleMode(handle, &mode) != 0;
 }
 
-
-void write_text(DWORD which, std::string_view latin1) {
-  HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+// Text of |utf8| to a console as UTF-16, to anything else as these bytes.
+void write_utf8(HANDLE handle, std::string_view utf8) {
   DWORD mode = 0;
   if (is_console(handle, mode)) {
     // The progress line rewrites itself with "\r" and an erase-line sequence.
     if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0)
       SetConsoleMode(handle, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    std::wstring wide = wide_from_utf8(display_as_utf8(latin1));
+    std::wstring wide = wide_from_utf8(utf8);
     const wchar_t* p = wide.data();
     DWORD left = static_cast<DWORD>(wide.size());
     while (left > 0) {
@@ -36,10 +34,8 @@ void write_text(DWORD which, std::string_view latin1) {
     }
     return;
   }
-  // A redirected stream gets UTF-8, the same bytes as the other systems give.
-  std::string bytes = display_as_utf8(latin1);
-  const char* p = bytes.data();
-  DWORD left = static_cast<DWORD>(bytes.size());
+  const char* p = utf8.data();
+  DWORD left = static_cast<DWORD>(utf8.size());
   while (left > 0) {
     DWORD written = 0;
     if (!WriteFile(handle, p, left, &written, nullptr) || written == 0) return;
@@ -48,10 +44,22 @@ void write_text(DWORD which, std::string_view latin1) {
   }
 }
 
+// A redirected stream gets UTF-8, the same bytes as the other systems give.
+void write_text(DWORD which, std::string_view latin1) {
+  HANDLE handle = GetStdHandle(which);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+  write_utf8(handle, display_as_utf8(latin1));
+}
+
 }  // namespace
 
 void write_error_text(std::string_view latin1) { write_text(STD_ERROR_HANDLE, latin1); }
 void write_output_text(std::string_view latin1) { write_text(STD_OUTPUT_HANDLE, latin1); }
+
+void write_output_bytes(std::string_view utf8) {
+  HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) write_utf8(handle, utf8);
+}
 
 bool error_stream_is_terminal() {
   DWORD mode = 0;
