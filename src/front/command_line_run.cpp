@@ -9,6 +9,7 @@
 #include "platform/stop_signals.h"
 #include "toolpath/generator.h"
 #include "platform/user_output.h"
+#include "summary/summary_text.h"
 
 namespace front {
 
@@ -66,14 +67,16 @@ int run_command_line(const CommandLine& command) {
   const std::string shown =
       target.standard_output ? "la sortie standard" : platform::shown_name(target.path);
   CommandLineView view(shown, platform::error_stream_is_terminal());
-  GenerationResult result = run_generation(command.values, target, view, command.transport);
+  GenerationResult result = run_generation(command.values, target, view, {command.transport});
   view.finish();
 
   if (result.outcome == GenerationOutcome::written) {
     // On standard error only, also when the file went to standard output.
-    platform::write_error_text(
+    std::string closing =
         (target.standard_output ? "Fichier \xE9" "crit sur " : "Fichier cr\xE9\xE9: ") + shown +
-        " (" + std::to_string(result.line_count) + " lignes)\n");
+        " (" + std::to_string(result.line_count) + " lignes)\n";
+    if (result.figures) closing += summary::summary_text(*result.figures);
+    platform::write_error_text(closing);
     // A stop that came once the file was in place ends the program as it
     // would have, after the report.
     if (platform::stop_signal() != 0) platform::reraise_stop_signal();

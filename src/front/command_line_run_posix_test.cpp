@@ -40,6 +40,17 @@ TEST(CommandLineRun, WritesTheKnownFileUnderAFrenchLocale) {
   EXPECT_NE(errors.find("rodeza0.g"), std::string::npos) << errors;
 }
 
+TEST(CommandLineRun, SummaryFollowsTheClosingLine) {
+  TempDir dir;
+  std::string errors;
+  int status = run_shell(dir.path(), "LC_ALL=C.UTF-8 " + program + usual, &errors);
+  ASSERT_EQ(status, 0) << errors;
+  EXPECT_EQ(errors,
+            "Fichier cr\u00e9\u00e9: rodeza0.g (4116329 lignes)\n"
+            "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)\n"
+            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches\n");
+}
+
 TEST(CommandLineRun, RefusedValueTouchesNoFile) {
   TempDir dir;
   run_shell(dir.path(), "printf previous >rodeza0.g");
@@ -71,6 +82,7 @@ TEST(CommandLineRun, FailedWriteKeepsThePreviousFile) {
   int status = run_shell(dir.path(), "ulimit -f 2048; " + program + usual, &errors);
   EXPECT_EQ(status, 1) << errors;
   EXPECT_NE(errors.find("rodeza0.g"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Filament"), std::string::npos) << errors;
   EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
@@ -91,6 +103,7 @@ TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
     int status = run_shell(dir.path(), script, &errors);
     EXPECT_NE(status, 0) << signal_name;
     EXPECT_NE(errors.find("interrompu"), std::string::npos) << signal_name << ": " << errors;
+    EXPECT_EQ(errors.find("Filament"), std::string::npos) << signal_name << ": " << errors;
     EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous") << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;

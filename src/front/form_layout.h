@@ -40,6 +40,10 @@ constexpr int progress_bar_first_column = 23;
 constexpr int progress_text_column = 106;
 
 constexpr int completion_row = 15;
+// What the print will take: the free rows under the last prompt, above the
+// frame's bottom line.
+constexpr int summary_row = 19;
+constexpr int summary_rows = 2;
 
 // The title, in dark yellow, and the labels, in light grey, in the order
 // they are drawn.

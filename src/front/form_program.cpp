@@ -13,6 +13,7 @@
 #include "platform/screen_model.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
+#include "summary/summary_text.h"
 
 namespace front {
 
@@ -53,12 +54,13 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
   // Keys pressed while the file was written do not skip the last screen;
   // dropped before it shows, so that a key pressed once it is up counts.
   console.discard_pending();
-  show_completion(screen);
+  show_completion(screen, summary::summary_lines(*result.figures));
   console.repaint();
   bool pressed = console.wait_for_key_press();
   console.close();
   platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
-                              " (dans r\xE9pertoire courant)\n");
+                              " (dans r\xE9pertoire courant)\n" +
+                              summary::summary_text(*result.figures));
   if (!pressed) platform::reraise_stop_signal();
   return 0;
 }

@@ -29,9 +29,13 @@ void FormView::on_end_marker(int column) {
   screen_.write("|", 1);
 }
 
-void show_completion(platform::ScreenModel& screen) {
+void show_completion(platform::ScreenModel& screen, const std::vector<std::string>& summary) {
   screen.set_cursor(text_column, completion_row);
   screen.write(completion_text);
+  for (std::size_t i = 0; i < summary.size() && i < summary_rows; ++i) {
+    screen.set_cursor(text_column, summary_row + static_cast<int>(i));
+    screen.write(summary[i]);
+  }
 }
 
 }  // namespace front

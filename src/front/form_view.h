@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "front/form_layout.h"
 #include "front/generation_view.h"
@@ -29,6 +30,7 @@ class FormView final : public GenerationView {
   platform::Console& console_;
 };
 
-void show_completion(platform::ScreenModel& screen);
+// The completion text, and under it the lines of what the print will take.
+void show_completion(platform::ScreenModel& screen, const std::vector<std::string>& summary);
 
 }  // namespace front

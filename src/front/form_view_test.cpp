@@ -94,14 +94,30 @@ TEST(FormView, RepaintsNowAndThenNotPerLine) {
   EXPECT_EQ(console.repaints, 0);
 }
 
-TEST(FormView, CompletionTextStandsUnderTheBar) {
+TEST(FormView, CompletionTextStandsUnderTheBarAndTheSummaryInTheFreeRows) {
   ScreenModel screen;
   front::draw_form(screen);
-  front::show_completion(screen);
+  ScreenModel before = screen;
+  const std::vector<std::string> summary = {
+      "Dur\xE9" "e estim\xE9" "e:     11 h 42 min (sans la chauffe)",
+      "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches",
+  };
+  front::show_completion(screen, summary);
   EXPECT_EQ(front::completion_text.size(), 53u);
   EXPECT_EQ(screen.text(3, 15, 55),
             " Fichier cr\xE9\xE9:     rodeza0.g (dans r\xE9pertoire courant) ");
   EXPECT_EQ(screen.cell(4, 15).attribute, 7);
+  EXPECT_EQ(screen.text(3, 19, 115), " " + summary[0] + std::string(114 - summary[0].size(), ' '));
+  EXPECT_EQ(screen.text(3, 20, 115), " " + summary[1] + std::string(114 - summary[1].size(), ' '));
+  // Nothing else changed: not the prompts, not the frame around the rows.
+  for (int row = 0; row < screen.rows(); ++row) {
+    if (row == 15 || row == 19 || row == 20) continue;
+    for (int column = 0; column < screen.columns(); ++column)
+      ASSERT_EQ(screen.cell(column, row), before.cell(column, row)) << column << ", " << row;
+  }
+  for (int row : {19, 20})
+    for (int column : {0, 1, 2, 3, 118, 119})
+      EXPECT_EQ(screen.cell(column, row), before.cell(column, row)) << column << ", " << row;
 }
 
 }  // namespace

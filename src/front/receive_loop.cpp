@@ -4,8 +4,8 @@
 
 namespace front {
 
-ReceiveResult receive_lines(channel::ServerEnd& server,
-                            platform::OutputFile& file, GenerationView& view) {
+ReceiveResult receive_lines(channel::ServerEnd& server, platform::OutputFile& file,
+                            GenerationView& view, summary::PrintSummary* summary) {
   ProgressState progress;
   std::uint64_t line_count = 0;
   // Bytes 0 to 46 take a message; byte 47 stays zero.
@@ -29,6 +29,8 @@ ReceiveResult receive_lines(channel::ServerEnd& server,
     if (!file.write(buffer, n)) return {ReceiveOutcome::write_failed, line_count};
     if (!channel::send_reply(server))
       return {ReceiveOutcome::channel_gone, line_count};
+    // After the reply: the generator formats its next line meanwhile.
+    if (summary) summary->add_line(buffer, n);
     buffer[n - 1] = ' ';
     if (!view.on_echo(line_count, buffer)) return {ReceiveOutcome::stopped, line_count};
   }

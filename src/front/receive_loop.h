@@ -5,6 +5,7 @@
 #include "channel/line_channel.h"
 #include "front/generation_view.h"
 #include "platform/output_file.h"
+#include "summary/print_summary.h"
 
 namespace front {
 
@@ -21,8 +22,9 @@ struct ReceiveResult {
 };
 
 // Receives messages until the end marker: counts each line, advances the
-// progress, writes it unchanged to |file|, replies, then echoes it.
-ReceiveResult receive_lines(channel::ServerEnd& server,
-                            platform::OutputFile& file, GenerationView& view);
+// progress, writes it unchanged to |file|, replies, then hands it to
+// |summary| (when there is one) and echoes it.
+ReceiveResult receive_lines(channel::ServerEnd& server, platform::OutputFile& file,
+                            GenerationView& view, summary::PrintSummary* summary);
 
 }  // namespace front

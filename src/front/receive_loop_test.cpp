@@ -42,7 +42,7 @@ class ReceiveLoop : public ::testing::Test {
     });
     EXPECT_TRUE(channel::wait_for_client(server));
     EXPECT_TRUE(file.open(dir.file("out.g")));
-    ReceiveResult result = receive_lines(server, file, view);
+    ReceiveResult result = receive_lines(server, file, view, &summary);
     channel::close_server_end(server);
     thread.join();
     return result;
@@ -51,6 +51,7 @@ class ReceiveLoop : public ::testing::Test {
   test_support::TempDir dir;
   platform::OutputFile file;
   RecordingView view;
+  summary::PrintSummary summary;
 };
 
 TEST_F(ReceiveLoop, WritesLinesUnchangedAndEchoesThemPadded) {
@@ -65,8 +66,13 @@ TEST_F(ReceiveLoop, WritesLinesUnchangedAndEchoesThemPadded) {
   EXPECT_EQ(result.line_count, 3u);
   EXPECT_EQ(replies, (std::vector<int>{1, 1, 1, 1}));
   ASSERT_TRUE(file.commit());
-  EXPECT_EQ(test_support::read_file(dir.file("out.g")),
-            "G90\nG1 F600 X-70.000 Y72.000 Z200.000\nG28\n");
+  std::string written = test_support::read_file(dir.file("out.g"));
+  EXPECT_EQ(written, "G90\nG1 F600 X-70.000 Y72.000 Z200.000\nG28\n");
+  // The summary read the lines as they were written, the end marker not.
+  summary::PrintFigures figures = summary.finish();
+  EXPECT_EQ(figures.lines, 3u);
+  EXPECT_EQ(figures.bytes, written.size());
+  EXPECT_GT(figures.seconds, 40.0);  // 200 mm of Z at 5 mm/s
   ASSERT_EQ(view.echoes.size(), 3u);
   // A shorter line clears what the longer one left.
   EXPECT_EQ(view.echoes[2], "G28" + std::string(44, ' '));

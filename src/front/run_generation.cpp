@@ -8,6 +8,8 @@
 #include "front/receive_loop.h"
 #include "platform/output_file.h"
 #include "platform/stop_signals.h"
+#include "toolpath/generator.h"
+#include "toolpath/line_sink.h"
 
 namespace front {
 
@@ -26,9 +28,8 @@ GenerationOutcome outcome_of(ReceiveOutcome received) {
 }  // namespace
 
 GenerationResult run_generation(const toolpath::EnteredValues& values,
-                                const OutputTarget& target,
-                                GenerationView& view,
-                                platform::TransportKind transport) {
+                                const OutputTarget& target, GenerationView& view,
+                                const GenerationOptions& options) {
   platform::OutputFile file;
   if (!(target.standard_output ? file.open_standard_output() : file.open(target.path))) {
     // A stop request also ends the wait for a pipe's reader.
@@ -37,7 +38,7 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
   }
   const bool in_place = file.writes_in_place();
 
-  channel::ServerEnd server = channel::create_server_end(transport);
+  channel::ServerEnd server = channel::create_server_end(options.transport);
   if (!server.valid()) return {GenerationOutcome::cannot_create_channel, 0, {}};
 
   // The values are complete before the thread starts and never change
@@ -53,8 +54,11 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
   }
 
   GenerationResult result{GenerationOutcome::channel_failed, 0, {}, in_place};
+  std::optional<summary::PrintSummary> summary;
+  if (options.summarize) summary.emplace();
   if (channel::wait_for_client(server)) {
-    ReceiveResult received = receive_lines(server, file, view);
+    ReceiveResult received =
+        receive_lines(server, file, view, summary ? &*summary : nullptr);
     result.outcome = outcome_of(received.outcome);
     result.line_count = received.line_count;
     if (received.outcome == ReceiveOutcome::write_failed) result.detail = file.error();
@@ -70,7 +74,18 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
     result.detail = file.error();
   }
   file.discard();
+  if (result.outcome == GenerationOutcome::written && summary) result.figures = summary->finish();
   return result;
+}
+
+summary::PrintFigures summarize_program(const toolpath::EnteredValues& values) {
+  summary::PrintSummary summary;
+  toolpath::CallSink sink([&summary](const char* text, std::size_t length) {
+    summary.add_line(text, length);
+    return 1;
+  });
+  toolpath::generate_program(values, sink);
+  return summary.finish();
 }
 
 }  // namespace front

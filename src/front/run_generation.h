@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "front/generation_view.h"
 #include "platform/line_transport.h"
+#include "summary/print_summary.h"
 #include "toolpath/entered_values.h"
 
 namespace front {
@@ -27,6 +29,14 @@ struct GenerationResult {
   std::uint64_t line_count = 0;
   std::string detail;  // the system's reason, when there is one
   bool in_place = false;  // a stream: there was no previous file to keep
+  // What the print will take: only for a file written, and asked for.
+  std::optional<summary::PrintFigures> figures = {};
+};
+
+// How to run it. Without the summary is for the benchmark's comparison.
+struct GenerationOptions {
+  platform::TransportKind transport = platform::TransportKind::mailbox;
+  bool summarize = true;
 };
 
 // Where the file goes: a path, or the program's standard output.
@@ -38,9 +48,12 @@ struct OutputTarget {
 // Creates the output file, the channel and the generator thread, receives
 // every line into the file and puts the file in place. Whatever the outcome,
 // the generator thread has ended and no temporary file remains.
-GenerationResult run_generation(
-    const toolpath::EnteredValues& values, const OutputTarget& target,
-    GenerationView& view,
-    platform::TransportKind transport = platform::TransportKind::mailbox);
+GenerationResult run_generation(const toolpath::EnteredValues& values,
+                                const OutputTarget& target, GenerationView& view,
+                                const GenerationOptions& options = {});
+
+// The figures of the lines the generator sends for |values|, without a file
+// or a channel: the same lines, so the same figures.
+summary::PrintFigures summarize_program(const toolpath::EnteredValues& values);
 
 }  // namespace front

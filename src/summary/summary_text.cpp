@@ -43,4 +43,10 @@ std::vector<std::string> summary_lines(const PrintFigures& figures) {
   };
 }
 
+std::string summary_text(const PrintFigures& figures) {
+  std::string text;
+  for (const std::string& line : summary_lines(figures)) text += line + "\n";
+  return text;
+}
+
 }  // namespace summary

@@ -23,5 +23,7 @@ std::string french_duration(double seconds);
 // What the print will take, in French (ISO-8859-1), one entry per line and
 // no line feeds: the estimated time, then the filament and the height.
 std::vector<std::string> summary_lines(const PrintFigures& figures);
+// The same lines, each ended by a line feed, for a stream.
+std::string summary_text(const PrintFigures& figures);
 
 }  // namespace summary
