@@ -9,17 +9,23 @@ namespace front {
 const std::string usage_text =
     std::string("Usage: visor-gcode\n"
     "       visor-gcode --calibration VALEUR --temperature VALEUR --speed VALEUR\n"
-    "                   [--output FICHIER]\n"
+    "                   [--output FICHIER] [--json] [--dry-run]\n"
     "\n"
     "Sans argument, le formulaire plein \xE9" "cran demande les trois valeurs.\n"
     "Avec les trois options, le fichier G-code est \xE9" "crit directement\n"
     "(") + default_output_name + " dans le r\xE9pertoire courant, sauf --output).\n"
+    "Suivent la dur\xE9" "e estim\xE9" "e de l'impression (sans la chauffe), le\n"
+    "filament et la hauteur.\n"
     "\n"
     "  --calibration VALEUR  calibrage plateau, de -40 \xE0 200 (chiffres, \"-\", \".\")\n"
     "  --temperature VALEUR  temp\xE9rature de chauffe, de 170 \xE0 270 (chiffres)\n"
     "  --speed VALEUR        vitesse d'impression, de 80 \xE0 600 (chiffres)\n"
     "  --output FICHIER      fichier \xE0 \xE9" "crire au lieu de " + default_output_name + "\n"
     "                        (\"-\" : la sortie standard)\n"
+    "  --json                donne aussi les chiffres de l'impression en JSON\n"
+    "                        sur la sortie standard\n"
+    "  --dry-run             calcule la dur\xE9" "e, le filament et la hauteur de\n"
+    "                        l'impression sans \xE9" "crire de fichier\n"
     "  --help                affiche cette aide\n"
     "  --version             affiche la version\n";
 
@@ -59,6 +65,7 @@ std::string take_field(const ValueOption& option, const std::string_view* value,
 std::string take_output(const ValueOption&, const std::string_view* value,
                         CommandLine& command) {
   if (!value || value->empty()) return "visor-gcode: --output demande un nom de fichier";
+  command.output_given = true;
   command.output_path = std::string(*value);
   return {};
 }
@@ -80,6 +87,31 @@ const ValueOption value_options[] = {
     {"--output", take_output},
     {"--transport", take_transport},
 };
+
+// An option without a value.
+struct FlagOption {
+  std::string_view name;
+  bool CommandLine::*flag;
+  bool set_to;
+};
+
+const FlagOption flag_options[] = {
+    {"--json", &CommandLine::json, true},
+    {"--dry-run", &CommandLine::dry_run, true},
+    // For the benchmark, as --transport is.
+    {"--no-summary", &CommandLine::summarize, false},
+};
+
+// Options that each make sense alone but not together; empty when none.
+std::string conflict_in(const CommandLine& command) {
+  if (command.json && command.output_path == standard_output_name)
+    return "visor-gcode: --json et --output - \xE9" "crivent tous deux sur la sortie standard";
+  if (command.dry_run && command.output_given)
+    return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, --output n'a pas de sens avec lui";
+  if (!command.summarize && (command.json || command.dry_run))
+    return "visor-gcode: --no-summary ne donne pas les chiffres que --json et --dry-run demandent";
+  return {};
+}
 
 CommandLine refuse(std::string message) {
   CommandLine refused;
@@ -115,6 +147,15 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       value = argument.substr(equals + 1);
       has_value = true;
     }
+    const FlagOption* flag = nullptr;
+    for (const FlagOption& candidate : flag_options)
+      if (name == candidate.name) flag = &candidate;
+    if (flag) {
+      if (has_value)
+        return refuse("visor-gcode: " + std::string(name) + " ne prend pas de valeur");
+      command.*(flag->flag) = flag->set_to;
+      continue;
+    }
 
     const ValueOption* option = nullptr;
     for (const ValueOption& candidate : value_options)
@@ -135,6 +176,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (option.label && !given[static_cast<int>(option.kind)])
       return refuse("visor-gcode: " + std::string(option.name) + " manque (" +
                     option.label + "; voir visor-gcode --help)");
+  if (std::string conflict = conflict_in(command); !conflict.empty())
+    return refuse(std::move(conflict));
   return command;
 }
 

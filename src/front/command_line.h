@@ -16,7 +16,13 @@ struct CommandLine {
   Action action = Action::form;
   toolpath::EnteredValues values;
   std::string output_path = default_output_name;
+  bool output_given = false;
   platform::TransportKind transport = platform::TransportKind::mailbox;
+  // The figures as JSON on standard output; the figures alone, no file.
+  bool json = false;
+  bool dry_run = false;
+  // Off only for the benchmark, to measure what the summary costs.
+  bool summarize = true;
   std::string error;  // one French line (ISO-8859-1), when refused
 };
 

@@ -44,4 +44,52 @@ TEST(CommandLineExe, RefusedValueCreatesNothing) {
   EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
 }
 
+// The figures, on every system the same: the file's own, and a dry run's.
+TEST(CommandLineExe, JsonGivesTheFiguresOfTheFileWritten) {
+  TempDir dir;
+  TempDir elsewhere;
+  std::string out = dir.file("rodeza0.g");
+  std::string json = elsewhere.file("figures.json");
+  platform::ChildRun run = platform::run_child(
+      command({"--calibration", "0", "--temperature", "200", "--speed", "230", "--output", out,
+               "--json"}),
+      json);
+  ASSERT_TRUE(run.started);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+  std::string figures = test_support::read_file(json);
+  EXPECT_TRUE(figures.starts_with("{\"file\":\"")) << figures;
+  std::string rest = figures.substr(figures.find(",\"lines\""));
+  EXPECT_EQ(rest,
+            R"(,"lines":4116329,"bytes":63609747,"estimated_seconds":42096,"filament_mm":23389.611,)"
+            R"("filament_mm3":56258.6,"filament_g":69.76,"extruding_box_mm":{"min":{"x":-71.000,)"
+            R"("y":-113.803,"z":0.000},"max":{"x":70.962,"y":72.000,"z":169.302}},)"
+            R"("final_height_mm":169.302,"layers":486})"
+            "\n");
+}
+
+TEST(CommandLineExe, DryRunPrintsTheFigures) {
+  TempDir elsewhere;
+  std::string out = elsewhere.file("out.txt");
+  std::vector<std::string> fastest = {"--calibration", "200", "--temperature", "270", "--speed",
+                                      "600", "--dry-run"};
+  platform::ChildRun run = platform::run_child(command(fastest), out);
+  ASSERT_TRUE(run.started);
+  ASSERT_EQ(run.exit_code, 0);
+  // Shown as UTF-8 when it does not go to a console.
+  EXPECT_EQ(test_support::read_file(out),
+            "Dur\u00e9" "e estim\u00e9" "e:     6 h 3 min (sans la chauffe)\n"
+            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 369,31 mm, 486 couches\n");
+
+  fastest.push_back("--json");
+  run = platform::run_child(command(fastest), out);
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(test_support::read_file(out),
+            R"({"file":null,"lines":4116329,"bytes":63611101,"estimated_seconds":21773,)"
+            R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
+            R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":200.000},)"
+            R"("max":{"x":70.962,"y":72.000,"z":369.305}},"final_height_mm":369.305,"layers":486})"
+            "\n");
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 #include "platform/stop_signals.h"
 #include "toolpath/generator.h"
 #include "platform/user_output.h"
+#include "summary/summary_json.h"
 #include "summary/summary_text.h"
 
 namespace front {
@@ -54,9 +55,21 @@ class CommandLineView final : public GenerationView {
   std::chrono::steady_clock::time_point last_;
 };
 
+// No file: the figures are what was asked for, so they go to standard
+// output, as JSON or as the lines people read.
+int run_dry(const CommandLine& command) {
+  summary::PrintFigures figures = summarize_program(command.values);
+  if (command.json)
+    platform::write_output_bytes(summary::summary_json(figures, std::nullopt) + "\n");
+  else
+    platform::write_output_text(summary::summary_text(figures));
+  return 0;
+}
+
 }  // namespace
 
 int run_command_line(const CommandLine& command) {
+  if (command.dry_run) return run_dry(command);
   platform::install_stop_signals();
   OutputTarget target{command.output_path, command.output_path == standard_output_name};
   if (target.standard_output && platform::output_stream_is_terminal()) {
@@ -67,7 +80,8 @@ int run_command_line(const CommandLine& command) {
   const std::string shown =
       target.standard_output ? "la sortie standard" : platform::shown_name(target.path);
   CommandLineView view(shown, platform::error_stream_is_terminal());
-  GenerationResult result = run_generation(command.values, target, view, {command.transport});
+  GenerationResult result =
+      run_generation(command.values, target, view, {command.transport, command.summarize});
   view.finish();
 
   if (result.outcome == GenerationOutcome::written) {
@@ -77,6 +91,9 @@ int run_command_line(const CommandLine& command) {
         " (" + std::to_string(result.line_count) + " lignes)\n";
     if (result.figures) closing += summary::summary_text(*result.figures);
     platform::write_error_text(closing);
+    // The parser refuses --json when the file itself goes to standard output.
+    if (command.json && result.figures)
+      platform::write_output_bytes(summary::summary_json(*result.figures, target.path) + "\n");
     // A stop that came once the file was in place ends the program as it
     // would have, after the report.
     if (platform::stop_signal() != 0) platform::reraise_stop_signal();

@@ -40,15 +40,29 @@ TEST(CommandLineRun, WritesTheKnownFileUnderAFrenchLocale) {
   EXPECT_NE(errors.find("rodeza0.g"), std::string::npos) << errors;
 }
 
-TEST(CommandLineRun, SummaryFollowsTheClosingLine) {
+TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
   TempDir dir;
   std::string errors;
-  int status = run_shell(dir.path(), "LC_ALL=C.UTF-8 " + program + usual, &errors);
+  int status = run_shell(dir.path(), "LC_ALL=C.UTF-8 " + program + usual + " --json >figures.json",
+                         &errors);
   ASSERT_EQ(status, 0) << errors;
   EXPECT_EQ(errors,
             "Fichier cr\u00e9\u00e9: rodeza0.g (4116329 lignes)\n"
             "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)\n"
             "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches\n");
+  EXPECT_TRUE(read_file(dir.file("figures.json")).starts_with(
+      R"({"file":"rodeza0.g","lines":4116329,"bytes":63609747,"estimated_seconds":42096,)"));
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+}
+
+TEST(CommandLineRun, DryRunWritesNoFile) {
+  TempDir dir;
+  std::string errors;
+  int status = run_shell(dir.path(), program + usual + " --dry-run >figures.txt", &errors);
+  ASSERT_EQ(status, 0) << errors;
+  EXPECT_EQ(errors, "");
+  EXPECT_TRUE(read_file(dir.file("figures.txt")).find("11 h 42 min") != std::string::npos);
+  EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"figures.txt"});
 }
 
 TEST(CommandLineRun, RefusedValueTouchesNoFile) {

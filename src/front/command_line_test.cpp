@@ -52,6 +52,43 @@ TEST(CommandLine, RefusesWhatTheFormRefuses) {
   }
 }
 
+TEST(CommandLine, SummaryOptions) {
+  std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200", "--speed", "230"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = usual;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return parse(arguments);
+  };
+  CommandLine plain = with({});
+  EXPECT_FALSE(plain.json);
+  EXPECT_FALSE(plain.dry_run);
+  EXPECT_TRUE(plain.summarize);
+  CommandLine both = with({"--json", "--dry-run"});
+  ASSERT_EQ(both.action, Action::generate) << both.error;
+  EXPECT_TRUE(both.json);
+  EXPECT_TRUE(both.dry_run);
+  EXPECT_FALSE(with({"--no-summary"}).summarize);
+  EXPECT_EQ(with({"--json", "--output", "out.g"}).action, Action::generate);
+
+  struct Refused {
+    std::vector<std::string> more;
+    const char* named;
+  } refused[] = {
+      // Standard output would mix the JSON and the G-code.
+      {{"--json", "--output", "-"}, "--output -"},
+      {{"--dry-run", "--output", "out.g"}, "--output"},
+      {{"--no-summary", "--json"}, "--no-summary"},
+      {{"--dry-run", "--no-summary"}, "--no-summary"},
+      {{"--json=yes"}, "--json"},
+  };
+  for (const Refused& r : refused) {
+    CommandLine parsed = with(r.more);
+    EXPECT_EQ(parsed.action, Action::refuse) << r.named;
+    EXPECT_NE(parsed.error.find(r.named), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  }
+}
+
 TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"--help"}).action, Action::help);
   EXPECT_EQ(parse({"--calibration", "0", "-h"}).action, Action::help);
