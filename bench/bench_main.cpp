@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,7 +150,12 @@ int main(int argc, char** argv) {
   if (!parse_options(argc, argv, options)) return usage();
   bool own_dir = options.dir.empty();
   if (own_dir) {
-    options.dir = (std::filesystem::temp_directory_path() / "visor-bench").string();
+    // A name of its own: two benchmarks at once must not remove each
+    // other's files.
+    std::random_device random;
+    char name[32];
+    std::snprintf(name, sizeof name, "visor-bench-%08x%08x", random(), random());
+    options.dir = (std::filesystem::temp_directory_path() / name).string();
   }
   std::filesystem::create_directories(options.dir + "/form");
 
