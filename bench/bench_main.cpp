@@ -2,11 +2,13 @@
 // invocation so that both see the same machine load:
 //   (a) visor-gcode writing the file through the generator thread and channel;
 //   (b) the same lines formatted on one thread into the buffered file;
+//   (s) the run of (a) without the print summary (--no-summary), for what
+//   the summary costs;
 //   with --kernel, (k) the run over the system's own stream (a socket pair,
 //   on Windows the named pipe); with --form, (f)
 //   the run through the form in a tmux terminal, from the last Enter to the
 //   file in place.
-// Runs are interleaved and medians reported, with the ratio a/b.
+// Runs are interleaved and medians reported, with the ratios a/b and a/s.
 
 #include <algorithm>
 #include <cstdio>
@@ -24,8 +26,8 @@
 namespace {
 
 // What a series times; in the output its name starts with its tag, "(a)"
-// to "(f)".
-enum class Kind { run, floor, kernel_run, form_run };
+// to "(s)".
+enum class Kind { run, floor, unsummarized_run, kernel_run, form_run };
 
 struct Series {
   Kind kind;
@@ -82,9 +84,12 @@ std::vector<Series> make_series(const Options& options, const std::string& self)
                                     "200", "--speed", "230", "--output",
                                     options.dir + "/" + file, "--transport", transport};
   };
+  std::vector<std::string> unsummarized = visor_run("s.g", "mailbox");
+  unsummarized.push_back("--no-summary");
   std::vector<Series> series = {
       {Kind::run, "(a) command-line run", visor_run("a.g", "mailbox")},
       {Kind::floor, "(b) floor, one thread", {self, "--floor-child", options.dir + "/b.g"}},
+      {Kind::unsummarized_run, "(s) run without the summary", unsummarized},
   };
   if (options.kernel)
     series.push_back({Kind::kernel_run, "(k) run over kernel stream", visor_run("k.g", "kernel")});
@@ -109,8 +114,9 @@ void time_once(Series& s, const Options& options) {
   s.peak_kib = std::max(s.peak_kib, run.peak_resident_kib);
 }
 
-// The medians, then the ratio to the floor and each extra series' ratio to
-// the command-line run. False when the run or the floor has no time.
+// The medians, then the ratio to the floor, what the summary costs, and each
+// extra series' ratio to the command-line run. False when the run or the
+// floor has no time.
 bool report(const std::vector<Series>& series) {
   for (const Series& s : series) {
     if (s.seconds.empty()) continue;
@@ -127,7 +133,12 @@ bool report(const std::vector<Series>& series) {
   if (run.seconds.empty() || floor.seconds.empty()) return false;
   std::printf("ratio (a)/(b): %.2f\n", median(run.seconds) / median(floor.seconds));
   for (const Series& s : series)
-    if (s.kind != Kind::run && s.kind != Kind::floor && !s.seconds.empty())
+    if (s.kind == Kind::unsummarized_run && !s.seconds.empty())
+      std::printf("ratio (a)/(s), the summary's cost: %.2f\n",
+                  median(run.seconds) / median(s.seconds));
+  for (const Series& s : series)
+    if (s.kind != Kind::run && s.kind != Kind::floor && s.kind != Kind::unsummarized_run &&
+        !s.seconds.empty())
       std::printf("ratio %.3s/(a): %.2f\n", s.name.c_str(),
                   median(s.seconds) / median(run.seconds));
   return true;
