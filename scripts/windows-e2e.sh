@@ -102,6 +102,11 @@ wait_for_text "vitesse" "$prompt_timeout" || fail "no speed prompt"
 type_keys 230
 tmux -L "$socket" send-keys -t e2e Enter
 wait_for_text "Fichier cr" "$run_timeout" || fail "no completion within ${run_timeout} s"
+# What the print will take, with the same figures as on Linux.
+time_figure="11 h 42 min (sans la chauffe)"
+filament_figure="23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches"
+wait_for_text "$filament_figure" "$prompt_timeout" || fail "no summary on the form"
+screen | grep -qF -- "$time_figure" || fail "no estimated time on the form"
 
 # The program drops keys that come before its last screen is up: a key that
 # lands in that moment goes unseen, and the user presses again.
@@ -119,6 +124,7 @@ exit_code=$(cat "$status_file")
 [[ $exit_code == 0 ]] || fail "exit code $exit_code"
 final=$(screen)
 grep -q "^Fichier cr.*: rodeza0.g" <<<"$final" || fail "no result line after the run"
+grep -qF -- "$filament_figure" <<<"$final" || fail "no summary after the result line"
 if grep -q "Entrez valeur" <<<"$final"; then fail "the form stayed on the terminal"; fi
 
 entries=$(ls -A "$run_dir")
