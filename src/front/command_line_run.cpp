@@ -70,7 +70,6 @@ int run_dry(const CommandLine& command) {
 
 int run_command_line(const CommandLine& command) {
   if (command.dry_run) return run_dry(command);
-  platform::install_stop_signals();
   OutputTarget target{command.output_path, command.output_path == standard_output_name};
   if (target.standard_output && platform::output_stream_is_terminal()) {
     write_error_line("--output -: la sortie standard est un terminal, o\xF9 le fichier "

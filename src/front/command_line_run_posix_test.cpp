@@ -111,8 +111,11 @@ TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
   for (const char* signal_name : {"INT", "TERM", "HUP"}) {
     TempDir dir;
     run_shell(dir.path(), "printf previous >rodeza0.g");
-    std::string script = program + usual + " & pid=$!\n" + wait_for_the_run +
-                         "kill -" + std::string(signal_name) + " $pid; wait $pid";
+    // A background job of a script starts with SIGINT ignored, as it should
+    // stay: the test gives the program the default, as a terminal's job has.
+    std::string script = "env --default-signal=INT " + program + usual + " & pid=$!\n" +
+                         wait_for_the_run + "kill -" + std::string(signal_name) +
+                         " $pid; wait $pid";
     std::string errors;
     int status = run_shell(dir.path(), script, &errors);
     EXPECT_NE(status, 0) << signal_name;
@@ -246,6 +249,21 @@ TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) {
     if (c.not_in_errors) {
       EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
     }
+  }
+}
+
+TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
+  // As under nohup, or for a background job of a script.
+  for (const char* signal_name : {"INT", "TERM", "HUP"}) {
+    TempDir dir;
+    std::string script = "trap '' " + std::string(signal_name) + "\n" + program + usual +
+                         " & pid=$!\n" + wait_for_the_run + "kill -" + signal_name +
+                         " $pid; wait $pid";
+    std::string errors;
+    EXPECT_EQ(run_shell(dir.path(), script, &errors), 0) << signal_name << ": " << errors;
+    EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest) << signal_name;
+    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
+        << signal_name;
   }
 }
 

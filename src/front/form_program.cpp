@@ -68,9 +68,6 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
 }  // namespace
 
 int run_form_program() {
-  // Before the terminal is set up, so that the terminal layer leaves these
-  // signals to us.
-  platform::install_stop_signals();
   platform::ScreenModel screen;
   platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
   if (!opening.console) {

@@ -6,9 +6,13 @@
 #include "front/form_program.h"
 #include "front/version.h"
 #include "platform/program_arguments.h"
+#include "platform/stop_signals.h"
 #include "platform/user_output.h"
 
 int main(int argc, char** argv) {
+  // First of all: the terminal layer then leaves the stop signals to us,
+  // and no message can end the process by a closed pipe.
+  platform::install_stop_signals();
   std::vector<std::string> arguments = platform::program_arguments(argc, argv);
   front::CommandLine command = front::parse_command_line(arguments);
   switch (command.action) {

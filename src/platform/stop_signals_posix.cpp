@@ -25,11 +25,19 @@ void install_stop_signals() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait for input wakes up and sees the request.
   action.sa_flags = 0;
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP})
-    sigaction(signal_number, &action, nullptr);
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // One that the parent ignores stays ignored: nohup, or a background
+    // job of a script, which the user's Ctrl-C is not meant for.
+    struct sigaction previous {};
+    sigaction(signal_number, nullptr, &previous);
+    if (previous.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
+  }
   // A file-size limit then fails the write, which is reported, instead of
   // killing the process with the temporary file left behind.
   signal(SIGXFSZ, SIG_IGN);
+  // Likewise a reader that went away: a message that cannot be written is
+  // a failed write, not a death after the file is in place.
+  signal(SIGPIPE, SIG_IGN);
 }
 
 int stop_signal() { return received.load(std::memory_order_relaxed); }
