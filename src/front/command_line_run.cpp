@@ -36,16 +36,19 @@ class CommandLineView final : public GenerationView {
   }
 
   void finish() {
-    if (shown_) platform::write_error_text("\r\x1B[K");
+    if (shown_) (void)platform::write_error_text("\r\x1B[K");
   }
 
  private:
   void show(std::uint64_t line_count) {
     unsigned percent = static_cast<unsigned>(line_count * 100 / toolpath::program_line_count);
-    platform::write_error_text("\r\xC9" "criture de " + path_ + ": " +
-                               std::to_string(percent) + " % (" +
-                               std::to_string(line_count) + " / " +
-                               std::to_string(toolpath::program_line_count) + " lignes)");
+    // A line that cannot be written is no reason to give up the file; the
+    // progress just stops showing.
+    if (!platform::write_error_text("\r\xC9" "criture de " + path_ + ": " +
+                                    std::to_string(percent) + " % (" +
+                                    std::to_string(line_count) + " / " +
+                                    std::to_string(toolpath::program_line_count) + " lignes)"))
+      show_ = false;
     shown_ = true;
   }
 
@@ -59,11 +62,10 @@ class CommandLineView final : public GenerationView {
 // output, as JSON or as the lines people read.
 int run_dry(const CommandLine& command) {
   summary::PrintFigures figures = summarize_program(command.values);
-  if (command.json)
-    platform::write_output_bytes(summary::summary_json(figures, std::nullopt) + "\n");
-  else
-    platform::write_output_text(summary::summary_text(figures));
-  return 0;
+  return output_status(command.json
+                           ? platform::write_output_bytes(
+                                 summary::summary_json(figures, std::nullopt) + "\n")
+                           : platform::write_output_text(summary::summary_text(figures)));
 }
 
 }  // namespace
@@ -89,10 +91,13 @@ int run_command_line(const CommandLine& command) {
         (target.standard_output ? "Fichier \xE9" "crit sur " : "Fichier cr\xE9\xE9: ") + shown +
         " (" + std::to_string(result.line_count) + " lignes)\n";
     if (result.figures) closing += summary::summary_text(*result.figures);
-    platform::write_error_text(closing);
+    // The exit status tells whether the file is in place, and it is: a
+    // report that cannot be written changes nothing of that.
+    (void)platform::write_error_text(closing);
     // The parser refuses --json when the file itself goes to standard output.
     if (command.json && result.figures)
-      platform::write_output_bytes(summary::summary_json(*result.figures, target.path) + "\n");
+      (void)platform::write_output_bytes(summary::summary_json(*result.figures, target.path) +
+                                         "\n");
     // A stop that came once the file was in place ends the program as it
     // would have, after the report.
     if (platform::stop_signal() != 0) platform::reraise_stop_signal();

@@ -267,6 +267,53 @@ TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
   }
 }
 
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(CommandLineRun, MessagesThatCannotBeWrittenDoNotPassForSuccess) {
+  struct Case {
+    const char* what;
+    std::string command;
+    int status;
+  };
+  const Case cases[] = {
+      {"help to a full device", program + " --help >/dev/full", 1},
+      {"version to a full device", program + " --version >/dev/full", 1},
+      {"help to a closed output", program + " --help >&-", 1},
+      {"figures of a dry run to a full device", program + usual + " --dry-run >/dev/full", 1},
+      {"refusal to a full device", program + " --speed 79 2>/dev/full", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string errors;
+    EXPECT_EQ(run_shell(dir.path(), c.command, &errors), c.status) << c.what << ": " << errors;
+    if (c.status == 1) {
+      EXPECT_TRUE(contains(errors, "sortie standard")) << c.what << ": " << errors;
+    }
+  }
+}
+
+TEST(CommandLineRun, AReaderGoneBeforeTheLastMessageIsNoDeath) {
+  // The run writes nothing to the pipe before its last line, long after
+  // the reader has gone: that line fails, with no signal.
+  struct Case {
+    const char* what;
+    const char* setup;
+    int status;
+  };
+  for (Case c : {Case{"file written", "", 0}, Case{"file refused", "mkdir rodeza0.g", 1}}) {
+    TempDir dir, scratch;
+    run_shell(dir.path(), c.setup);
+    run_shell(dir.path(), "{ " + program + usual + " 2>&1; echo $? >" +
+                              shell_quote(scratch.file("status")) + "; } | true");
+    EXPECT_EQ(read_file(scratch.file("status")), std::to_string(c.status) + "\n") << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+    }
+  }
+}
+
 TEST(CommandLineRun, WithoutArgumentsAndNoTerminalSaysSoAtOnce) {
   TempDir dir;
   std::string errors;

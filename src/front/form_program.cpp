@@ -58,9 +58,11 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
   console.repaint();
   bool pressed = console.wait_for_key_press();
   console.close();
-  platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
-                              " (dans r\xE9pertoire courant)\n" +
-                              summary::summary_text(*result.figures));
+  // The file is in place whether or not this line gets out; the exit
+  // status says so.
+  (void)platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
+                                    " (dans r\xE9pertoire courant)\n" +
+                                    summary::summary_text(*result.figures));
   if (!pressed) platform::reraise_stop_signal();
   return 0;
 }
@@ -71,7 +73,7 @@ int run_form_program() {
   platform::ScreenModel screen;
   platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
   if (!opening.console) {
-    platform::write_error_text(opening.error + "\n");
+    (void)platform::write_error_text(opening.error + "\n");
     return 1;
   }
   try {

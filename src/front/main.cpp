@@ -4,31 +4,38 @@
 #include "front/command_line.h"
 #include "front/command_line_run.h"
 #include "front/form_program.h"
+#include "front/outcome_message.h"
 #include "front/version.h"
 #include "platform/program_arguments.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
 
-int main(int argc, char** argv) {
-  // First of all: the terminal layer then leaves the stop signals to us,
-  // and no message can end the process by a closed pipe.
-  platform::install_stop_signals();
-  std::vector<std::string> arguments = platform::program_arguments(argc, argv);
+namespace {
+
+int run(const std::vector<std::string>& arguments) {
   front::CommandLine command = front::parse_command_line(arguments);
   switch (command.action) {
     case front::CommandLine::Action::form:
       return front::run_form_program();
     case front::CommandLine::Action::help:
-      platform::write_output_text(front::usage_text);
-      return 0;
+      return front::output_status(platform::write_output_text(front::usage_text));
     case front::CommandLine::Action::version:
-      platform::write_output_text(std::string("visor-gcode ") + front::program_version + "\n");
-      return 0;
+      return front::output_status(platform::write_output_text(
+          std::string("visor-gcode ") + front::program_version + "\n"));
     case front::CommandLine::Action::refuse:
-      platform::write_error_text(command.error + "\n");
+      (void)platform::write_error_text(command.error + "\n");
       return front::usage_exit_code;
     case front::CommandLine::Action::generate:
       return front::run_command_line(command);
   }
   return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // First of all: the terminal layer then leaves the stop signals to us,
+  // and no message can end the process by a closed pipe.
+  platform::install_stop_signals();
+  return run(platform::program_arguments(argc, argv));
 }

@@ -11,7 +11,14 @@ std::string untouched_note(const std::string& path, bool in_place) {
 }
 
 void write_error_line(const std::string& text) {
-  platform::write_error_text("visor-gcode: " + text + "\n");
+  // Nothing more can be said when even this fails.
+  (void)platform::write_error_text("visor-gcode: " + text + "\n");
+}
+
+int output_status(bool written) {
+  if (written) return 0;
+  write_error_line("impossible d'\xE9" "crire sur la sortie standard");
+  return 1;
 }
 
 std::string describe_failure(const GenerationResult& result, const std::string& path) {

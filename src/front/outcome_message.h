@@ -18,4 +18,9 @@ std::string untouched_note(const std::string& path, bool in_place = false);
 // |text| as one line on standard error, after the program's name.
 void write_error_line(const std::string& text);
 
+// The exit status of a run whose whole product is text on standard output
+// (the help, the figures of a dry run): 0 when it was |written|, else 1,
+// after a line on standard error where it still takes one.
+int output_status(bool written);
+
 }  // namespace front

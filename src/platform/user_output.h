@@ -7,10 +7,12 @@
 // terminal's own character set.
 namespace platform {
 
-void write_error_text(std::string_view latin1);
-void write_output_text(std::string_view latin1);
+// False when the text could not be written whole (a closed pipe, a full
+// device, a terminal gone).
+[[nodiscard]] bool write_error_text(std::string_view latin1);
+[[nodiscard]] bool write_output_text(std::string_view latin1);
 // UTF-8 for programs (JSON), written as it is; a console shows it as text.
-void write_output_bytes(std::string_view utf8);
+[[nodiscard]] bool write_output_bytes(std::string_view utf8);
 bool error_stream_is_terminal();
 bool output_stream_is_terminal();
 

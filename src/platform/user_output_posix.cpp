@@ -24,29 +24,30 @@ bool terminal_takes_latin1() {
   return latin1;
 }
 
-void write_all(int fd, std::string_view bytes) {
+bool write_all(int fd, std::string_view bytes) {
   const char* p = bytes.data();
   std::size_t left = bytes.size();
   while (left > 0) {
     ssize_t n = ::write(fd, p, left);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return;
+      return false;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
-void write_text(int fd, std::string_view latin1) {
-  write_all(fd, terminal_takes_latin1() ? display_as_latin1(latin1) : display_as_utf8(latin1));
+bool write_text(int fd, std::string_view latin1) {
+  return write_all(fd, terminal_takes_latin1() ? display_as_latin1(latin1) : display_as_utf8(latin1));
 }
 
 }  // namespace
 
-void write_error_text(std::string_view latin1) { write_text(STDERR_FILENO, latin1); }
-void write_output_text(std::string_view latin1) { write_text(STDOUT_FILENO, latin1); }
-void write_output_bytes(std::string_view utf8) { write_all(STDOUT_FILENO, utf8); }
+bool write_error_text(std::string_view latin1) { return write_text(STDERR_FILENO, latin1); }
+bool write_output_text(std::string_view latin1) { return write_text(STDOUT_FILENO, latin1); }
+bool write_output_bytes(std::string_view utf8) { return write_all(STDOUT_FILENO, utf8); }
 bool error_stream_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 bool output_stream_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 

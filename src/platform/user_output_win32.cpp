@@ -17,7 +17,7 @@ bool is_console(HANDLE handle, DWORD& mode) {
 }
 
 // Text of |utf8| to a console as UTF-16, to anything else as these bytes.
-void write_utf8(HANDLE handle, std::string_view utf8) {
+bool write_utf8(HANDLE handle, std::string_view utf8) {
   DWORD mode = 0;
   if (is_console(handle, mode)) {
     // The progress line rewrites itself with "\r" and an erase-line sequence.
@@ -28,37 +28,38 @@ void write_utf8(HANDLE handle, std::string_view utf8) {
     DWORD left = static_cast<DWORD>(wide.size());
     while (left > 0) {
       DWORD written = 0;
-      if (!WriteConsoleW(handle, p, left, &written, nullptr) || written == 0) return;
+      if (!WriteConsoleW(handle, p, left, &written, nullptr) || written == 0) return false;
       p += written;
       left -= written;
     }
-    return;
+    return true;
   }
   const char* p = utf8.data();
   DWORD left = static_cast<DWORD>(utf8.size());
   while (left > 0) {
     DWORD written = 0;
-    if (!WriteFile(handle, p, left, &written, nullptr) || written == 0) return;
+    if (!WriteFile(handle, p, left, &written, nullptr) || written == 0) return false;
     p += written;
     left -= written;
   }
+  return true;
 }
 
 // A redirected stream gets UTF-8, the same bytes as the other systems give.
-void write_text(DWORD which, std::string_view latin1) {
+bool write_text(DWORD which, std::string_view latin1) {
   HANDLE handle = GetStdHandle(which);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  write_utf8(handle, display_as_utf8(latin1));
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  return write_utf8(handle, display_as_utf8(latin1));
 }
 
 }  // namespace
 
-void write_error_text(std::string_view latin1) { write_text(STD_ERROR_HANDLE, latin1); }
-void write_output_text(std::string_view latin1) { write_text(STD_OUTPUT_HANDLE, latin1); }
+bool write_error_text(std::string_view latin1) { return write_text(STD_ERROR_HANDLE, latin1); }
+bool write_output_text(std::string_view latin1) { return write_text(STD_OUTPUT_HANDLE, latin1); }
 
-void write_output_bytes(std::string_view utf8) {
+bool write_output_bytes(std::string_view utf8) {
   HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-  if (handle != nullptr && handle != INVALID_HANDLE_VALUE) write_utf8(handle, utf8);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && write_utf8(handle, utf8);
 }
 
 bool error_stream_is_terminal() {
