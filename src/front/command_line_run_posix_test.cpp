@@ -271,6 +271,40 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+TEST(CommandLineRun, RunningOutOfMemoryFailsCleanlyAtAnyLimit) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+  // Limits from too little to start up to enough to finish: each
+  // allocation that fails on the way, on either thread, must end the run
+  // cleanly.
+  bool out_of_memory_seen = false, finished = false;
+  for (int mib = 4; mib <= 96 && !finished; ++mib) {
+    SCOPED_TRACE(testing::Message() << mib << " MiB");
+    TempDir dir;
+    const std::string limit = "ulimit -v " + std::to_string(mib * 1024) + "; exec " + program;
+    // Below what it takes to load and reach main, nothing can be done.
+    if (run_shell(dir.path(), "(" + limit + " --version) >/dev/null") != 0) continue;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    std::string errors;
+    int status = run_shell(dir.path(), "(" + limit + usual + ")", &errors);
+    finished = status == 0;
+    if (finished) {
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+    } else {
+      EXPECT_EQ(status, 1) << errors;
+      const bool out_of_memory =
+          contains(errors, "visor-gcode: m\u00e9moire insuffisante; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9\n");
+      out_of_memory_seen |= out_of_memory;
+      EXPECT_TRUE(out_of_memory || contains(errors, "Cannot create thread.")) << errors;
+      EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+    }
+    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+  }
+  EXPECT_TRUE(out_of_memory_seen);
+  EXPECT_TRUE(finished);
+}
+
 TEST(CommandLineRun, MessagesThatCannotBeWrittenDoNotPassForSuccess) {
   struct Case {
     const char* what;

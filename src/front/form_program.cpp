@@ -1,6 +1,7 @@
 #include "front/form_program.h"
 
 #include <exception>
+#include <new>
 #include <string>
 
 #include "front/form.h"
@@ -78,6 +79,10 @@ int run_form_program() {
   }
   try {
     return run_form(*opening.console, screen);
+  } catch (const std::bad_alloc&) {
+    opening.console->close();
+    write_error_line(out_of_memory_text);
+    return 1;
   } catch (const std::exception& e) {
     opening.console->close();
     write_error_line(std::string("erreur interne: ") + e.what() + untouched);

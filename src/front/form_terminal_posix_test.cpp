@@ -8,6 +8,7 @@
 #include <string>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -371,6 +372,58 @@ TEST(FormInTerminal, TerminationAndHangUpRestoreTheTerminal) {
     EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     session.expect_terminal_restored();
   }
+}
+
+TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
+#endif
+  REQUIRE_TMUX();
+  // From a limit too small for the form to start to one large enough to
+  // finish, whatever allocation fails on the way.
+  bool out_of_memory_seen = false, finished = false;
+  for (int mib = 4; mib <= 96 && !finished; mib += 2) {
+    SCOPED_TRACE(testing::Message() << mib << " MiB");
+    TempDir dir;
+    const std::string limit = "ulimit -v " + std::to_string(mib * 1024);
+    // Below what it takes to load and reach main, nothing can be done.
+    if (run_shell(dir.path(), "(" + limit + "; exec " + shell_quote(VISOR_GCODE_EXE) +
+                                  " --version) >/dev/null") != 0)
+      continue;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    const std::string limited = "sh -c " + shell_quote(limit + "; exec \"$0\"");
+    TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", limited);
+    ASSERT_TRUE(session.started());
+    auto shown_or_ended = [](const std::string& text) {
+      return [text](const std::string& s) { return contains(s, text) || contains(s, "visor-exit="); };
+    };
+    const std::pair<std::string, std::vector<std::string>> steps[] = {
+        {calibration_prompt, {"0", "Enter"}},
+        {temperature_prompt, {"2", "0", "0", "Enter"}},
+        {speed_prompt, {"2", "3", "0", "Enter"}},
+    };
+    for (const auto& [prompt, keys] : steps) {
+      if (contains(session.wait_for(shown_or_ended(prompt)), "visor-exit=")) break;
+      session.type(keys);
+    }
+    if (!contains(session.wait_for(shown_or_ended(completion_text), run_limit), "visor-exit=")) {
+      finished = true;
+      session.type({"q"});
+      EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+    } else {
+      EXPECT_EQ(session.wait_for_exit(), "visor-exit=1 modes=kept");
+      std::string shown = session.screen();
+      out_of_memory_seen |= contains(
+          shown, "m\u00e9moire insuffisante; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9");
+      EXPECT_TRUE(contains(shown, "visor-gcode: ")) << shown;
+      EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+    }
+    EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+    session.expect_terminal_restored();
+  }
+  EXPECT_TRUE(out_of_memory_seen);
+  EXPECT_TRUE(finished);
 }
 
 TEST(FormInTerminal, FileThatCannotBeCreatedEndsWithItsReason) {

@@ -1,3 +1,4 @@
+#include <new>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,12 @@ int main(int argc, char** argv) {
   // First of all: the terminal layer then leaves the stop signals to us,
   // and no message can end the process by a closed pipe.
   platform::install_stop_signals();
-  return run(platform::program_arguments(argc, argv));
+  try {
+    return run(platform::program_arguments(argc, argv));
+  } catch (const std::bad_alloc&) {
+    // The stack is unwound: the terminal is given back and no temporary
+    // file is left. Whether the file was replaced is not known here.
+    front::write_error_line(front::out_of_memory_text);
+    return 1;
+  }
 }

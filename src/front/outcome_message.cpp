@@ -4,6 +4,8 @@
 
 namespace front {
 
+const char out_of_memory_text[] = "m\xE9moire insuffisante";
+
 std::string untouched_note(const std::string& path, bool in_place) {
   // A pipe or a device cannot keep a previous file: its reader has what came.
   return "; " + path +
@@ -37,6 +39,8 @@ std::string describe_failure(const GenerationResult& result, const std::string& 
       return "la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin" + untouched;
     case GenerationOutcome::write_failed:
       return "\xE9" "chec d'\xE9" "criture de " + path + " (" + result.detail + ")" + untouched;
+    case GenerationOutcome::out_of_memory:
+      return out_of_memory_text + untouched;
     case GenerationOutcome::stopped:
       return "interrompu" + untouched;
   }

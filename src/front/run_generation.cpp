@@ -1,6 +1,7 @@
 #include "front/run_generation.h"
 
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "channel/line_channel.h"
@@ -25,12 +26,9 @@ GenerationOutcome outcome_of(ReceiveOutcome received) {
   return GenerationOutcome::channel_failed;
 }
 
-}  // namespace
-
-GenerationResult run_generation(const toolpath::EnteredValues& values,
-                                const OutputTarget& target, GenerationView& view,
-                                const GenerationOptions& options) {
-  platform::OutputFile file;
+GenerationResult generate_into(platform::OutputFile& file, const toolpath::EnteredValues& values,
+                               const OutputTarget& target, GenerationView& view,
+                               const GenerationOptions& options) {
   if (!(target.standard_output ? file.open_standard_output() : file.open(target.path))) {
     // A stop request also ends the wait for a pipe's reader.
     if (platform::stop_signal() != 0) return {GenerationOutcome::stopped, 0, {}};
@@ -42,39 +40,66 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
   if (!server.valid()) return {GenerationOutcome::cannot_create_channel, 0, {}};
 
   // The values are complete before the thread starts and never change
-  // afterwards; the thread's creation orders them before its reads.
+  // afterwards; the thread's creation orders them before its reads. The
+  // flag is read only after the join.
   channel::ChannelAddress address = server.address();
+  bool generator_out_of_memory = false;
   std::thread generator;
   try {
-    generator = std::thread([&values, address] {
-      generator_main(values, address);
+    generator = std::thread([&values, address, &generator_out_of_memory] {
+      // Unwinding closes the client end, which ends the receive loop.
+      try {
+        generator_main(values, address);
+      } catch (const std::bad_alloc&) {
+        generator_out_of_memory = true;
+      }
     });
   } catch (const std::exception& e) {
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};
   }
 
-  GenerationResult result{GenerationOutcome::channel_failed, 0, {}, in_place};
   std::optional<summary::PrintSummary> summary;
-  if (options.summarize) summary.emplace();
-  if (channel::wait_for_client(server)) {
-    ReceiveResult received =
-        receive_lines(server, file, view, summary ? &*summary : nullptr);
-    result.outcome = outcome_of(received.outcome);
-    result.line_count = received.line_count;
-    if (received.outcome == ReceiveOutcome::write_failed) result.detail = file.error();
+  GenerationResult result{GenerationOutcome::channel_failed, 0, {}, in_place};
+  try {
+    if (options.summarize) summary.emplace();
+    if (channel::wait_for_client(server)) {
+      ReceiveResult received =
+          receive_lines(server, file, view, summary ? &*summary : nullptr);
+      result.outcome = outcome_of(received.outcome);
+      result.line_count = received.line_count;
+      if (received.outcome == ReceiveOutcome::write_failed) result.detail = file.error();
+    }
+  } catch (const std::bad_alloc&) {
+    result = {GenerationOutcome::out_of_memory, 0, {}, in_place};
   }
   // Closing our end wakes a generator still waiting for a reply, so the
   // join below never hangs.
   channel::close_server_end(server);
   generator.join();
+  if (generator_out_of_memory) result = {GenerationOutcome::out_of_memory, 0, {}, in_place};
 
   if (result.outcome == GenerationOutcome::written && !file.commit()) {
     result.outcome =
         file.cancelled() ? GenerationOutcome::stopped : GenerationOutcome::write_failed;
     result.detail = file.error();
   }
-  file.discard();
   if (result.outcome == GenerationOutcome::written && summary) result.figures = summary->finish();
+  return result;
+}
+
+}  // namespace
+
+GenerationResult run_generation(const toolpath::EnteredValues& values,
+                                const OutputTarget& target, GenerationView& view,
+                                const GenerationOptions& options) {
+  platform::OutputFile file;
+  GenerationResult result;
+  try {
+    result = generate_into(file, values, target, view, options);
+  } catch (const std::bad_alloc&) {
+    result = {GenerationOutcome::out_of_memory, 0, {}, file.writes_in_place()};
+  }
+  file.discard();
   return result;
 }
 

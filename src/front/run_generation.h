@@ -21,11 +21,12 @@ enum class GenerationOutcome {
   cannot_create_thread,
   channel_failed,      // the generator stopped before its end marker
   write_failed,
+  out_of_memory,       // on either thread
   stopped,             // interrupted; the previous file is untouched
 };
 
 struct GenerationResult {
-  GenerationOutcome outcome;
+  GenerationOutcome outcome = GenerationOutcome::channel_failed;
   std::uint64_t line_count = 0;
   std::string detail;  // the system's reason, when there is one
   bool in_place = false;  // a stream: there was no previous file to keep
