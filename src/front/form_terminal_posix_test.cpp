@@ -374,6 +374,60 @@ TEST(FormInTerminal, TerminationAndHangUpRestoreTheTerminal) {
   }
 }
 
+TEST(FormInTerminal, OtherDeadlySignalsStillGiveTheTerminalBack) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* signal_name;
+    bool during_run;
+    const char* exit_line;
+  };
+  for (Case c : {Case{"QUIT", true, "visor-exit=131 modes=kept"},
+                 Case{"QUIT", false, "visor-exit=131 modes=kept"},
+                 Case{"USR1", false, "visor-exit=138 modes=kept"},
+                 Case{"ALRM", false, "visor-exit=142 modes=kept"},
+                 Case{"XCPU", false, "visor-exit=152 modes=kept"}}) {
+    SCOPED_TRACE(testing::Message() << c.signal_name << (c.during_run ? " during the run" : ""));
+    TempDir dir;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    TerminalSession session(dir.path(), 120, 30);
+    ASSERT_TRUE(session.started());
+    if (c.during_run) {
+      enter_values(session, "0", "200", "230");
+      session.wait_for_text("Ecriture gcode:   G");
+    } else {
+      session.wait_for_text(calibration_prompt);
+    }
+    session.signal_program(c.signal_name);
+    // The process still dies of the signal, as it is meant to.
+    EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
+    EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+    session.expect_terminal_restored();
+  }
+}
+
+TEST(FormInTerminal, TerminalThatCannotShowTheFormIsRefusedAtOnce) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* term;
+    const char* reason;
+  };
+  for (Case c : {Case{"dumb", "le terminal \"dumb\" ne sait pas placer le curseur"},
+                 Case{"no-such-terminal", "type de terminal \"no-such-terminal\" inconnu"}}) {
+    SCOPED_TRACE(c.term);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", std::string("TERM=") + c.term);
+    ASSERT_TRUE(session.started());
+    EXPECT_EQ(session.wait_for_exit(), "visor-exit=1 modes=kept");
+    std::string shown = session.screen();
+    // The line is longer than the terminal is wide.
+    std::erase(shown, '\n');
+    EXPECT_TRUE(contains(shown, c.reason)) << shown;
+    EXPECT_TRUE(contains(shown, "sans formulaire: visor-gcode --help")) << shown;
+    session.expect_terminal_restored();
+    EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+  }
+}
+
 TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";

@@ -23,6 +23,7 @@
 
 #include "platform/console_base.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal_rescue_posix.h"
 
 namespace platform {
 
@@ -119,6 +120,7 @@ class TerminalConsole final : public ConsoleBase {
     set_up_modes();
     set_up_display_table();
     set_up_keypad();
+    arm_terminal_rescue();
   }
 
   ~TerminalConsole() override { close(); }
@@ -145,6 +147,7 @@ class TerminalConsole final : public ConsoleBase {
   void close() override {
     if (closed_) return;
     closed_ = true;
+    disarm_terminal_rescue();
     // A blank screen first: some terminals let rows of the alternate
     // screen leak into the shell's after a resize, and terminals without
     // one keep what is left.
@@ -412,15 +415,28 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) 
     input = output = own_tty;
   }
 
-  SCREEN* terminal = newterm(nullptr, output, input);
-  if (!terminal) {
+  auto refusal = [own_tty](const std::string& why) {
     if (own_tty) std::fclose(own_tty);
-    const char* name = std::getenv("TERM");
-    return {nullptr, std::string("visor-gcode: type de terminal \"") +
-                         (name ? name : "") +
-                         "\" inconnu, le formulaire ne peut pas s'afficher; "
-                         "sans formulaire: visor-gcode --help"};
+    return ConsoleOpening{nullptr, "visor-gcode: " + why +
+                                       ", le formulaire ne peut pas s'afficher; "
+                                       "sans formulaire: visor-gcode --help"};
+  };
+  const char* name = std::getenv("TERM");
+  const std::string quoted_name = std::string("\"") + (name ? name : "") + "\"";
+  const std::string unknown = "type de terminal " + quoted_name + " inconnu";
+  switch (terminal_fitness(fileno(output))) {
+    case TerminalFitness::unknown:
+      return refusal(unknown);
+    case TerminalFitness::cannot_place_cursor:
+      // TERM=dumb, a printing terminal: the form would be a blank screen.
+      return refusal("le terminal " + quoted_name + " ne sait pas placer le curseur");
+    case TerminalFitness::usable:
+      break;
   }
+
+  save_terminal_modes(fileno(output));
+  SCREEN* terminal = newterm(nullptr, output, input);
+  if (!terminal) return refusal(unknown);
   return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty, fileno(input)),
           {}};
 }
