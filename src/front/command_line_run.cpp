@@ -4,10 +4,10 @@
 #include "front/command_line_run.h"
 
 #include "front/outcome_message.h"
+#include "front/progress_line.h"
 #include "front/run_generation.h"
 #include "platform/display_text.h"
 #include "platform/stop_signals.h"
-#include "toolpath/generator.h"
 #include "platform/user_output.h"
 #include "summary/summary_json.h"
 #include "summary/summary_text.h"
@@ -15,6 +15,9 @@
 namespace front {
 
 namespace {
+
+// Where the terminal does not tell its width.
+constexpr int assumed_columns = 80;
 
 // A progress line on standard error, a few times a second, when a person
 // is watching it.
@@ -41,14 +44,12 @@ class CommandLineView final : public GenerationView {
 
  private:
   void show(std::uint64_t line_count) {
-    unsigned percent = static_cast<unsigned>(line_count * 100 / toolpath::program_line_count);
+    // Asked each time: the window may be resized meanwhile.
+    int columns = platform::error_stream_columns();
+    std::string line = progress_line(path_, line_count, columns > 0 ? columns : assumed_columns);
     // A line that cannot be written is no reason to give up the file; the
     // progress just stops showing.
-    if (!platform::write_error_text("\r\xC9" "criture de " + path_ + ": " +
-                                    std::to_string(percent) + " % (" +
-                                    std::to_string(line_count) + " / " +
-                                    std::to_string(toolpath::program_line_count) + " lignes)"))
-      show_ = false;
+    if (!platform::write_error_text("\r" + line)) show_ = false;
     shown_ = true;
   }
 

@@ -15,5 +15,7 @@ namespace platform {
 [[nodiscard]] bool write_output_bytes(std::string_view utf8);
 bool error_stream_is_terminal();
 bool output_stream_is_terminal();
+// The width of the terminal of standard error, or 0 when not known.
+int error_stream_columns();
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <cstring>
 #include <langinfo.h>
+#include <sys/ioctl.h>
 #include <string>
 #include <unistd.h>
 
@@ -50,5 +51,11 @@ bool write_output_text(std::string_view latin1) { return write_text(STDOUT_FILEN
 bool write_output_bytes(std::string_view utf8) { return write_all(STDOUT_FILENO, utf8); }
 bool error_stream_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 bool output_stream_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+int error_stream_columns() {
+  winsize size{};
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+  return size.ws_col;
+}
 
 }  // namespace platform

@@ -72,4 +72,10 @@ bool output_stream_is_terminal() {
   return is_console(GetStdHandle(STD_OUTPUT_HANDLE), mode);
 }
 
+int error_stream_columns() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info)) return 0;
+  return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 }  // namespace platform

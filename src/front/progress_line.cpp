@@ -1,0 +1,137 @@
+#include "front/progress_line.h"
+
+#include <string>
+#include <vector>
+
+#include "toolpath/generator.h"
+
+namespace front {
+
+namespace {
+
+struct Character {
+  std::size_t start;
+  std::size_t length;
+  int columns;
+};
+
+bool in(char32_t c, char32_t first, char32_t last) { return c >= first && c <= last; }
+
+int columns_of(char32_t c) {
+  if (in(c, 0x0300, 0x036F) || in(c, 0x1AB0, 0x1AFF) || in(c, 0x1DC0, 0x1DFF) ||
+      in(c, 0x200B, 0x200F) || in(c, 0x20D0, 0x20FF) || in(c, 0xFE00, 0xFE0F) ||
+      in(c, 0xFE20, 0xFE2F))
+    return 0;
+  if (in(c, 0x1100, 0x115F) || in(c, 0x2E80, 0x303E) || in(c, 0x3041, 0x33FF) ||
+      in(c, 0x3400, 0x4DBF) || in(c, 0x4E00, 0x9FFF) || in(c, 0xA000, 0xA4CF) ||
+      in(c, 0xAC00, 0xD7A3) || in(c, 0xF900, 0xFAFF) || in(c, 0xFE30, 0xFE4F) ||
+      in(c, 0xFF00, 0xFF60) || in(c, 0xFFE0, 0xFFE6) || in(c, 0x1F300, 0x1F64F) ||
+      in(c, 0x1F900, 0x1F9FF) || in(c, 0x20000, 0x3FFFD))
+    return 2;
+  return 1;
+}
+
+// Splits |utf8| into characters; a byte outside a valid sequence is one.
+std::vector<Character> characters_of(std::string_view utf8) {
+  std::vector<Character> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length != 0 && i + length <= utf8.size();
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      c = (c << 6) | (next & 0x3F);
+    }
+    // Overlong forms, surrogates and values past the last code point.
+    if (valid && ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
+                  in(c, 0xD800, 0xDFFF)))
+      valid = false;
+    if (!valid) {
+      out.push_back({i, 1, 1});
+      ++i;
+      continue;
+    }
+    out.push_back({i, length, columns_of(c)});
+    i += length;
+  }
+  return out;
+}
+
+constexpr std::string_view ellipsis = "...";
+constexpr std::string_view label = "\xC9" "criture";  // one column a byte
+
+// "P % (N / T lignes)".
+std::string amount(unsigned percent, std::uint64_t line_count) {
+  return std::to_string(percent) + " % (" + std::to_string(line_count) + " / " +
+         std::to_string(toolpath::program_line_count) + " lignes)";
+}
+
+std::string padded(std::string text, std::size_t used, int width) {
+  if (static_cast<int>(used) < width) text.append(static_cast<std::size_t>(width) - used, ' ');
+  return text;
+}
+
+}  // namespace
+
+int display_columns(std::string_view utf8) {
+  int columns = 0;
+  for (const Character& c : characters_of(utf8)) columns += c.columns;
+  return columns;
+}
+
+std::string shorten_in_the_middle(std::string_view utf8, int columns) {
+  std::vector<Character> chars = characters_of(utf8);
+  int total = 0;
+  for (const Character& c : chars) total += c.columns;
+  if (total <= columns) return std::string(utf8);
+  const int room = columns - static_cast<int>(ellipsis.size());
+  if (room < 2) return {};
+  // The end of a name tells files apart more often than its start.
+  int head_room = room / 2, tail_room = room - head_room;
+  std::size_t head = 0;  // characters kept at the start
+  for (int used = 0; head < chars.size(); ++head) {
+    if (used + chars[head].columns > head_room) break;
+    used += chars[head].columns;
+  }
+  std::size_t tail = chars.size();  // first character kept at the end
+  for (int used = 0; tail > head; --tail) {
+    if (used + chars[tail - 1].columns > tail_room) break;
+    used += chars[tail - 1].columns;
+  }
+  // A combining mark stays with the character it belongs to.
+  while (tail < chars.size() && chars[tail].columns == 0) ++tail;
+  std::string out(utf8.substr(0, head < chars.size() ? chars[head].start : utf8.size()));
+  out += ellipsis;
+  if (tail < chars.size()) out += utf8.substr(chars[tail].start);
+  return out;
+}
+
+std::string progress_line(std::string_view name, std::uint64_t line_count, int columns) {
+  const int width = columns - 1;
+  const unsigned percent = static_cast<unsigned>(line_count * 100 / toolpath::program_line_count);
+  const std::string now = amount(percent, line_count);
+  // Room is reckoned for the widest numbers, so that the name keeps its
+  // length through the run.
+  const int widest = static_cast<int>(amount(100, toolpath::program_line_count).size());
+  const int label_columns = static_cast<int>(label.size());
+
+  // "Écriture de NAME: " around the name.
+  const int around_name = label_columns + 4 + 2;
+  const int name_room = width - around_name - widest;
+  if (name_room >= static_cast<int>(ellipsis.size()) + 2) {
+    std::string shown = shorten_in_the_middle(name, name_room);
+    std::size_t used = static_cast<std::size_t>(around_name + display_columns(shown)) + now.size();
+    return padded(std::string(label) + " de " + shown + ": " + now, used, width);
+  }
+  if (width >= label_columns + 2 + widest)
+    return padded(std::string(label) + ": " + now, label.size() + 2 + now.size(), width);
+  const std::string percentage = std::to_string(percent) + " %";
+  if (width >= static_cast<int>(std::string_view("100 %").size()))
+    return padded(percentage, percentage.size(), width);
+  return {};
+}
+
+}  // namespace front
