@@ -3,12 +3,17 @@
 # typed as a user types it: 0, 200 and 230, one key at a time, each after its
 # prompt shows; then a key on the last screen. Passes when the program ends
 # with 0, the terminal shows only the result line, and rodeza0.g is the
-# Linux build's file for these values.
-#   bash scripts/windows-e2e.sh
+# Linux build's file for these values. With --at-once the three values and
+# their Enters go in with one send-keys once the first prompt shows, as a
+# paste or keys typed ahead over a slow link: none may be lost.
+#   bash scripts/windows-e2e.sh [--at-once]
 # Inside scripts/windows-test.sh it uses that wine prefix (VISOR_WINEPREFIX);
 # alone it sets up a fresh one and removes it afterwards.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+at_once=false
+[[ ${1:-} == --at-once ]] && at_once=true
 
 build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
 [[ $build_dir == /* ]] || build_dir=$PWD/$build_dir
@@ -93,14 +98,18 @@ tmux -L "$socket" new-session -d -s e2e -x 120 -y 30 -c "$run_dir" "$program"
 
 started=$SECONDS
 wait_for_text "calibrage" "$prompt_timeout" || fail "no calibration prompt"
-type_keys 0
-tmux -L "$socket" send-keys -t e2e Enter
-wait_for_text "chauffe" "$prompt_timeout" || fail "no temperature prompt"
-type_keys 200
-tmux -L "$socket" send-keys -t e2e Enter
-wait_for_text "vitesse" "$prompt_timeout" || fail "no speed prompt"
-type_keys 230
-tmux -L "$socket" send-keys -t e2e Enter
+if $at_once; then
+  tmux -L "$socket" send-keys -t e2e 0 Enter 2 0 0 Enter 2 3 0 Enter
+else
+  type_keys 0
+  tmux -L "$socket" send-keys -t e2e Enter
+  wait_for_text "chauffe" "$prompt_timeout" || fail "no temperature prompt"
+  type_keys 200
+  tmux -L "$socket" send-keys -t e2e Enter
+  wait_for_text "vitesse" "$prompt_timeout" || fail "no speed prompt"
+  type_keys 230
+  tmux -L "$socket" send-keys -t e2e Enter
+fi
 wait_for_text "Fichier cr" "$run_timeout" || fail "no completion within ${run_timeout} s"
 # What the print will take, with the same figures as on Linux.
 time_figure="11 h 42 min (sans la chauffe)"
@@ -132,4 +141,5 @@ entries=$(ls -A "$run_dir")
 sha256=$(sha256sum "$run_dir/rodeza0.g" | cut -d' ' -f1)
 [[ $sha256 == "$expected_sha256" ]] || fail "rodeza0.g has sha256 $sha256"
 
-echo "windows-e2e: PASS: form under wine at 120 x 30, rodeza0.g as on Linux ($((SECONDS - started)) s)"
+how=$($at_once && echo "typed in one go" || echo "typed key by key")
+echo "windows-e2e: PASS: form under wine at 120 x 30, $how, rodeza0.g as on Linux ($((SECONDS - started)) s)"

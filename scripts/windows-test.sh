@@ -10,7 +10,8 @@
 # on its terminal. Tests whose name matches VISOR_PIPE_TESTS serve the
 # program's named pipe, whose one name only one process can serve at a time:
 # they run one at a time. The others run in parallel without a terminal.
-# Last, scripts/windows-e2e.sh types one whole run of the form in tmux.
+# Last, scripts/windows-e2e.sh types whole runs of the form in tmux: key by
+# key, then all keys in one go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -77,4 +78,5 @@ if grep -q '^ *Test *#' <<<"$console_listing"; then
 fi
 
 VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh || status=1
+VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh --at-once || status=1
 exit "$status"

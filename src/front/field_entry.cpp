@@ -110,18 +110,30 @@ KeyStep take_key(FieldInput& field, const platform::KeyRecord& record) {
 
 FieldOutcome read_number_field(platform::ScreenModel& screen,
                                platform::Console& console, int row,
-                               char (&text)[10], FieldKind kind) {
+                               char (&text)[10], FieldKind kind, TypedAhead& ahead) {
   std::memset(text, 0, sizeof text);
   FieldInput field{screen, row, kind, text, field_cursor_start_column(kind)};
 
-  std::vector<platform::KeyRecord> records;
+  std::vector<platform::KeyRecord> records = std::move(ahead.records);
+  ahead.records.clear();
+  bool enter_release_due = ahead.enter_release_due;
+  ahead.enter_release_due = false;
   std::size_t next = 0;  // the first record of |records| not yet examined
+  // Every record counts: keys typed fast or pasted arrive together, and
+  // skipping any would change the number typed.
   for (bool entered = false; !entered;) {
-    if (!console.read_records(records)) return FieldOutcome::stopped;
-    // Every record of the batch counts: keys typed fast or pasted arrive
-    // together, and skipping any would change the number typed.
-    for (next = 0; next < records.size() && !entered;) {
-      KeyStep step = take_key(field, records[next++]);
+    if (next == records.size()) {
+      if (!console.read_records(records)) return FieldOutcome::stopped;
+      next = 0;
+    }
+    while (next < records.size() && !entered) {
+      const platform::KeyRecord& record = records[next++];
+      if (enter_release_due && record.virtual_key == vk::enter) {
+        // A press instead means the release was lost: this Enter is new.
+        enter_release_due = false;
+        if (!record.key_down) continue;
+      }
+      KeyStep step = take_key(field, record);
       if (step == KeyStep::restart) return FieldOutcome::restart;
       entered = step == KeyStep::entered;
     }
@@ -135,10 +147,10 @@ FieldOutcome read_number_field(platform::ScreenModel& screen,
     return FieldOutcome::restart;
   }
 
-  // Take up what follows the Enter key, normally its release: from the
-  // same batch when it came with it, else from the next one.
-  if (next >= records.size() && !console.read_records(records))
-    return FieldOutcome::stopped;
+  // The next field takes up the release of this Enter, wherever it comes,
+  // and goes on with what was typed after it.
+  ahead.enter_release_due = records[next - 1].key_down;
+  ahead.records.assign(records.begin() + static_cast<std::ptrdiff_t>(next), records.end());
   return FieldOutcome::accepted;
 }
 

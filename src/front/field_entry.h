@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <vector>
 
 #include "front/field_rules.h"
 #include "platform/console.h"
@@ -29,10 +30,20 @@ int field_cursor_start_column(FieldKind kind);
 
 constexpr std::chrono::milliseconds error_message_time{4000};
 
+// What was typed after a field's Enter, for the next field: keys typed fast,
+// or pasted, count there, in order.
+struct TypedAhead {
+  std::vector<platform::KeyRecord> records;
+  // The Enter that ended the field was a press whose release has not come
+  // yet; when it comes it is taken up, not taken for another Enter.
+  bool enter_release_due = false;
+};
+
 // Reads one value into |text| on |row|, echoing it on |screen|: Enter checks
-// it; an invalid value shows the error message for error_message_time.
+// it; an invalid value shows the error message for error_message_time. The
+// records of |ahead| come first; on acceptance it holds what followed Enter.
 FieldOutcome read_number_field(platform::ScreenModel& screen,
                                platform::Console& console, int row,
-                               char (&text)[10], FieldKind kind);
+                               char (&text)[10], FieldKind kind, TypedAhead& ahead);
 
 }  // namespace front

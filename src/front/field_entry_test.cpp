@@ -1,9 +1,11 @@
 #include "front/field_entry.h"
 
 #include <charconv>
+#include <initializer_list>
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +33,9 @@ Entry enter_field(FieldKind kind, ScriptedConsole& console,
                   platform::ScreenModel& screen) {
   char text[10];
   std::memset(text, 'x', sizeof text);
-  FieldOutcome outcome = front::read_number_field(screen, console, calibration_row, text, kind);
+  front::TypedAhead ahead;
+  FieldOutcome outcome =
+      front::read_number_field(screen, console, calibration_row, text, kind, ahead);
   return {outcome, std::string(text, strnlen(text, sizeof text)), !console.pauses.empty()};
 }
 
@@ -259,23 +263,93 @@ TEST(FieldEntry, KeysThatArriveTogetherAllCount) {
   }
 }
 
-TEST(FieldEntry, TakesUpTheReleaseOfEnter) {
-  // With its release in the same read, nothing more is read.
-  ScriptedConsole together;
-  together.type("80\r");
-  together.type("7");
-  platform::ScreenModel screen;
-  EXPECT_EQ(enter_field(FieldKind::speed, together, screen).outcome, FieldOutcome::accepted);
-  EXPECT_EQ(together.batches.size(), 1u);
+// Fields of |kinds| read one after the other, as the form reads them; each
+// text, and the outcome of the last.
+struct Sequence {
+  std::vector<std::string> texts;
+  FieldOutcome last;
+};
 
-  // A release that comes on its own is read and dropped.
-  ScriptedConsole apart;
-  apart.type("80");
-  apart.batches.push_back({{vk::enter, true}});
-  apart.batches.push_back({{vk::enter, false}});
-  apart.type("7");
-  EXPECT_EQ(enter_field(FieldKind::speed, apart, screen).outcome, FieldOutcome::accepted);
-  EXPECT_EQ(apart.batches.size(), 1u);
+Sequence enter_fields(std::initializer_list<FieldKind> kinds, ScriptedConsole& console,
+                      platform::ScreenModel& screen) {
+  Sequence sequence{{}, FieldOutcome::accepted};
+  front::TypedAhead ahead;
+  int row = calibration_row;
+  for (FieldKind kind : kinds) {
+    char text[10];
+    sequence.last = front::read_number_field(screen, console, row++, text, kind, ahead);
+    if (sequence.last != FieldOutcome::accepted) break;
+    sequence.texts.emplace_back(text);
+  }
+  return sequence;
+}
+
+TEST(FieldEntry, KeysTypedAfterEnterCountForTheNextField) {
+  const KeyRecord enter_down{vk::enter, true}, enter_up{vk::enter, false};
+  const KeyRecord two_down{vk::digit_0 + 2, true}, two_up{vk::digit_0 + 2, false};
+  struct Case {
+    const char* what;
+    std::vector<test_support::KeyBatch> batches;  // after "0" typed in the first field
+    FieldKind second;
+    std::vector<std::string> texts;
+  };
+  const Case cases[] = {
+      // Over a slow link the next key comes in the same read as Enter.
+      {"with Enter in one read",
+       {{enter_down, enter_up, two_down, two_up}, press(vk::digit_0 + 8), press(vk::digit_0),
+        press(vk::enter)},
+       FieldKind::speed,
+       {"0", "280"}},
+      // Typed fast on a console: the next key goes down before Enter is up.
+      {"before Enter's release",
+       {{enter_down}, {two_down}, {enter_up}, {two_up}, press(vk::digit_0 + 8),
+        press(vk::digit_0), press(vk::enter)},
+       FieldKind::speed,
+       {"0", "280"}},
+      {"all in one read",
+       {{enter_down, two_down, enter_up, two_up, {vk::digit_0 + 8, true}, {vk::digit_0, true},
+         enter_down, enter_up}},
+       FieldKind::speed,
+       {"0", "280"}},
+      // A release that never came: the next press of Enter is one.
+      {"Enter's release lost", {{enter_down}, {enter_down}}, FieldKind::calibration, {"0", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedConsole console;
+    console.type("0");
+    for (const auto& batch : c.batches) console.batches.push_back(batch);
+    platform::ScreenModel screen;
+    Sequence got = enter_fields({FieldKind::calibration, c.second}, console, screen);
+    EXPECT_EQ(got.texts, c.texts);
+    EXPECT_EQ(got.last, FieldOutcome::accepted);
+    EXPECT_TRUE(console.batches.empty());
+  }
+}
+
+TEST(FieldEntry, APastedFormFillsEveryFieldWithItsEcho) {
+  ScriptedConsole console;
+  console.paste("12.5\r215\r230\r");
+  platform::ScreenModel screen;
+  Sequence got =
+      enter_fields({FieldKind::calibration, FieldKind::temperature, FieldKind::speed}, console,
+                   screen);
+  EXPECT_EQ(got.texts, (std::vector<std::string>{"12.5", "215", "230"}));
+  EXPECT_EQ(console.log, std::vector<std::string>{"read"});  // the one read was enough
+  EXPECT_EQ(screen.text(81, calibration_row, 4), "12.5");
+  EXPECT_EQ(screen.text(87, calibration_row + 1, 3), "215");
+  EXPECT_EQ(screen.text(79, calibration_row + 2, 3), "230");
+}
+
+TEST(FieldEntry, NothingTypedAfterAnInvalidValueIsKept) {
+  ScriptedConsole console;
+  console.paste("0\r100\r230\r");
+  platform::ScreenModel screen;
+  Sequence got = enter_fields({FieldKind::calibration, FieldKind::temperature, FieldKind::speed},
+                              console, screen);
+  EXPECT_EQ(got.texts, std::vector<std::string>{"0"});
+  EXPECT_EQ(got.last, FieldOutcome::restart);
+  EXPECT_EQ(console.pauses.size(), 1u);
 }
 
 TEST(FieldEntry, EnterKeyUpAloneAlsoChecksTheValue) {
@@ -344,7 +418,8 @@ TEST(FieldEntryProperty, RandomKeysNeverBreakTheFieldsRules) {
     platform::ScreenModel screen;
     char text[10];
     std::memset(text, 'x', sizeof text);
-    FieldOutcome outcome = front::read_number_field(screen, console, 17, text, kind);
+    front::TypedAhead ahead;
+    FieldOutcome outcome = front::read_number_field(screen, console, 17, text, kind, ahead);
     if (outcome != FieldOutcome::accepted) continue;
     ++accepted;
     std::size_t length = strnlen(text, sizeof text);

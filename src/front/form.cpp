@@ -31,13 +31,17 @@ FormOutcome run_screen_cycle(platform::ScreenModel& screen,
                                  FieldKind::speed};
   for (;;) {
     draw_form(screen);
+    // What was typed before the form (re)starts is not for it. Between
+    // fields nothing typed is dropped: releases change nothing, and the
+    // field entry takes up the release of the Enter before.
+    console.discard_pending();
+    TypedAhead ahead;
     bool restart = false;
     for (FieldKind kind : kinds) {
       const FormText& prompt = field_prompt(kind);
       if (&prompt != &calibration_prompt) write_text(screen, prompt);
-      console.discard_pending();
       FieldOutcome outcome =
-          read_number_field(screen, console, prompt.row, field_of(values, kind), kind);
+          read_number_field(screen, console, prompt.row, field_of(values, kind), kind, ahead);
       if (outcome == FieldOutcome::stopped) return FormOutcome::stopped;
       if (outcome == FieldOutcome::restart) {
         restart = true;

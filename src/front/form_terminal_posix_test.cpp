@@ -103,6 +103,17 @@ class TerminalSession {
       run_shell("/", tmux_ + " send-keys -t form " + shell_quote(key));
   }
 
+  // All keys with one send-keys: they reach the program together, as
+  // pasted text or keys typed over a slow link do.
+  void type_at_once(const std::vector<std::string>& keys) {
+    std::string command = tmux_ + " send-keys -t form";
+    for (const std::string& key : keys) {
+      command += ' ';
+      command += shell_quote(key);
+    }
+    run_shell("/", command);
+  }
+
   std::string screen() {
     run_shell("/", tmux_ + " capture-pane -p -t form >" + shell_quote(scratch_.file("screen")));
     return read_file(scratch_.file("screen"));
@@ -245,6 +256,21 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
       << after;
   EXPECT_FALSE(contains(after, "Objet 3d")) << after;
   session.expect_terminal_restored();
+}
+
+TEST(FormInTerminal, ValuesTypedInOneGoFillTheWholeForm) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  session.wait_for_text(calibration_prompt);
+  session.type_at_once({"0", "Enter", "2", "0", "0", "Enter", "2", "3", "0", "Enter"});
+  std::string done = session.wait_for_text(completion_text, run_limit);
+  EXPECT_TRUE(contains(row_of(done, 17), "270):  200")) << row_of(done, 17);
+  EXPECT_TRUE(contains(row_of(done, 18), "maximum 600):  230")) << row_of(done, 18);
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+  session.type({"q"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
 }
 
 TEST(FormInTerminal, InvalidValueShowsTheMessageThenRestartsTheForm) {

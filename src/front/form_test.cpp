@@ -1,5 +1,6 @@
 #include "front/form.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -123,20 +124,48 @@ TEST(Form, RestartAsksForAllThreeValuesOnAFreshScreen) {
   EXPECT_EQ(screen.text(4, 14, 19), "Progression:      |");
 }
 
-TEST(Form, DiscardsPendingKeysBeforeEachField) {
+TEST(Form, DropsWaitingKeysOnlyWhenItStarts) {
   ScreenModel screen;
   ScriptedConsole console;
   toolpath::EnteredValues values;
   console.type("0\r200\r230\r");
   ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
-  // Each field: discard, then its reads (one per key; Enter's release
-  // came with it).
-  const std::vector<std::string> expected = {
-      "discard", "read", "read",                  // calibration
-      "discard", "read", "read", "read", "read",  // temperature
-      "discard", "read", "read", "read", "read",  // speed
-  };
+  // One read per key; nothing typed between the fields is thrown away.
+  std::vector<std::string> expected = {"discard"};
+  expected.insert(expected.end(), 10, "read");
   EXPECT_EQ(console.log, expected);
+}
+
+TEST(Form, KeysTypedAheadFillTheNextFieldsButNotARestartedForm) {
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> pasted;  // each one read
+    const char* calibration;
+    const char* temperature;
+    const char* speed;
+    std::size_t discards;
+  };
+  const Case cases[] = {
+      {"one paste", {"12.5\r215\r230\r"}, "12.5", "215", "230", 1},
+      {"Enter and the next key in one read", {"0", "\r2", "00", "\r2", "80\r"}, "0", "200", "280", 1},
+      // What follows a restart key or an invalid value is not for the new form.
+      {"after Backspace", {"5\r19\b7\r", "1\r200\r230\r"}, "1", "200", "230", 2},
+      {"after an invalid value", {"0\r100\r5", "1\r200\r230\r"}, "1", "200", "230", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenModel screen;
+    ScriptedConsole console;
+    for (std::string_view keys : c.pasted) console.paste(keys);
+    toolpath::EnteredValues values;
+    ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
+    EXPECT_STREQ(values.calibration, c.calibration);
+    EXPECT_STREQ(values.temperature, c.temperature);
+    EXPECT_STREQ(values.speed, c.speed);
+    EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "discard"),
+              static_cast<std::ptrdiff_t>(c.discards));
+    EXPECT_TRUE(console.batches.empty());
+  }
 }
 
 TEST(Form, StopEndsTheCycle) {
