@@ -371,16 +371,22 @@ TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
   session.expect_terminal_restored();
 }
 
-TEST(FormInTerminal, TerminationAndHangUpRestoreTheTerminal) {
+TEST(FormInTerminal, SignalsThatEndTheFormGiveTheTerminalBack) {
   REQUIRE_TMUX();
   struct Case {
     const char* signal_name;
     bool during_run;
     const char* exit_line;
+    bool stop_request;  // else deadly: the process dies of it, as it is meant to
   };
-  for (Case c : {Case{"TERM", true, "visor-exit=143 modes=kept"},
-                 Case{"HUP", true, "visor-exit=129 modes=kept"},
-                 Case{"TERM", false, "visor-exit=143 modes=kept"}}) {
+  for (Case c : {Case{"TERM", true, "visor-exit=143 modes=kept", true},
+                 Case{"HUP", true, "visor-exit=129 modes=kept", true},
+                 Case{"TERM", false, "visor-exit=143 modes=kept", true},
+                 Case{"QUIT", true, "visor-exit=131 modes=kept", false},
+                 Case{"QUIT", false, "visor-exit=131 modes=kept", false},
+                 Case{"USR1", false, "visor-exit=138 modes=kept", false},
+                 Case{"ALRM", false, "visor-exit=142 modes=kept", false},
+                 Case{"XCPU", false, "visor-exit=152 modes=kept", false}}) {
     SCOPED_TRACE(testing::Message() << c.signal_name << (c.during_run ? " during the run" : ""));
     TempDir dir;
     run_shell(dir.path(), "printf previous >rodeza0.g");
@@ -395,38 +401,9 @@ TEST(FormInTerminal, TerminationAndHangUpRestoreTheTerminal) {
     session.signal_program(c.signal_name);
     EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
     EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
-    EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
-    session.expect_terminal_restored();
-  }
-}
-
-TEST(FormInTerminal, OtherDeadlySignalsStillGiveTheTerminalBack) {
-  REQUIRE_TMUX();
-  struct Case {
-    const char* signal_name;
-    bool during_run;
-    const char* exit_line;
-  };
-  for (Case c : {Case{"QUIT", true, "visor-exit=131 modes=kept"},
-                 Case{"QUIT", false, "visor-exit=131 modes=kept"},
-                 Case{"USR1", false, "visor-exit=138 modes=kept"},
-                 Case{"ALRM", false, "visor-exit=142 modes=kept"},
-                 Case{"XCPU", false, "visor-exit=152 modes=kept"}}) {
-    SCOPED_TRACE(testing::Message() << c.signal_name << (c.during_run ? " during the run" : ""));
-    TempDir dir;
-    run_shell(dir.path(), "printf previous >rodeza0.g");
-    TerminalSession session(dir.path(), 120, 30);
-    ASSERT_TRUE(session.started());
-    if (c.during_run) {
-      enter_values(session, "0", "200", "230");
-      session.wait_for_text("Ecriture gcode:   G");
-    } else {
-      session.wait_for_text(calibration_prompt);
+    if (c.stop_request) {
+      EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     }
-    session.signal_program(c.signal_name);
-    // The process still dies of the signal, as it is meant to.
-    EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
-    EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
     session.expect_terminal_restored();
   }
 }
