@@ -46,10 +46,12 @@ class CommandLineView final : public GenerationView {
   void show(std::uint64_t line_count) {
     // Asked each time: the window may be resized meanwhile.
     int columns = platform::error_stream_columns();
-    std::string line = progress_line(path_, line_count, columns > 0 ? columns : assumed_columns);
+    ProgressLine line = progress_line(path_, line_count, columns > 0 ? columns : assumed_columns);
     // A line that cannot be written is no reason to give up the file; the
     // progress just stops showing.
-    if (!platform::write_error_text("\r" + line)) show_ = false;
+    std::string text = "\r";
+    text += line.text();
+    if (!platform::write_error_text(text)) show_ = false;
     shown_ = true;
   }
 

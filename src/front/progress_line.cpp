@@ -31,6 +31,10 @@ int columns_of(char32_t c) {
   return 1;
 }
 
+// A byte outside a valid sequence, or of a control character, shows as
+// "\xHH".
+constexpr int escaped_columns = 4;
+
 // Splits |utf8| into characters; a byte outside a valid sequence is one.
 std::vector<Character> characters_of(std::string_view utf8) {
   std::vector<Character> out;
@@ -50,11 +54,12 @@ std::vector<Character> characters_of(std::string_view utf8) {
                   in(c, 0xD800, 0xDFFF)))
       valid = false;
     if (!valid) {
-      out.push_back({i, 1, 1});
+      out.push_back({i, 1, escaped_columns});
       ++i;
       continue;
     }
-    out.push_back({i, length, columns_of(c)});
+    const bool control = c < 0x20 || in(c, 0x7F, 0x9F);
+    out.push_back({i, length, control ? escaped_columns * static_cast<int>(length) : columns_of(c)});
     i += length;
   }
   return out;
@@ -69,9 +74,8 @@ std::string amount(unsigned percent, std::uint64_t line_count) {
          std::to_string(toolpath::program_line_count) + " lignes)";
 }
 
-std::string padded(std::string text, std::size_t used, int width) {
-  if (static_cast<int>(used) < width) text.append(static_cast<std::size_t>(width) - used, ' ');
-  return text;
+int padding(std::size_t used, int width) {
+  return static_cast<int>(used) < width ? width - static_cast<int>(used) : 0;
 }
 
 }  // namespace
@@ -109,7 +113,7 @@ std::string shorten_in_the_middle(std::string_view utf8, int columns) {
   return out;
 }
 
-std::string progress_line(std::string_view name, std::uint64_t line_count, int columns) {
+ProgressLine progress_line(std::string_view name, std::uint64_t line_count, int columns) {
   const int width = columns - 1;
   const unsigned percent = static_cast<unsigned>(line_count * 100 / toolpath::program_line_count);
   const std::string now = amount(percent, line_count);
@@ -122,16 +126,20 @@ std::string progress_line(std::string_view name, std::uint64_t line_count, int c
   const int around_name = label_columns + 4 + 2;
   const int name_room = width - around_name - widest;
   if (name_room >= static_cast<int>(ellipsis.size()) + 2) {
-    std::string shown = shorten_in_the_middle(name, name_room);
-    std::size_t used = static_cast<std::size_t>(around_name + display_columns(shown)) + now.size();
-    return padded(std::string(label) + " de " + shown + ": " + now, used, width);
+    ProgressLine line{std::string(label) + " de ", shorten_in_the_middle(name, name_room),
+                      ": " + now};
+    std::size_t used = static_cast<std::size_t>(around_name + display_columns(line.name)) +
+                       now.size();
+    line.after.append(static_cast<std::size_t>(padding(used, width)), ' ');
+    return line;
   }
+  std::string text;
   if (width >= label_columns + 2 + widest)
-    return padded(std::string(label) + ": " + now, label.size() + 2 + now.size(), width);
-  const std::string percentage = std::to_string(percent) + " %";
-  if (width >= static_cast<int>(std::string_view("100 %").size()))
-    return padded(percentage, percentage.size(), width);
-  return {};
+    text = std::string(label) + ": " + now;
+  else if (width >= static_cast<int>(std::string_view("100 %").size()))
+    text = std::to_string(percent) + " %";
+  text.append(static_cast<std::size_t>(text.empty() ? 0 : padding(text.size(), width)), ' ');
+  return {text, {}, {}};
 }
 
 }  // namespace front

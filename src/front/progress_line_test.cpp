@@ -20,7 +20,8 @@ TEST(ProgressLine, CountsColumnsNotBytes) {
   for (Case c : {Case{"rodeza0.g", 9}, Case{"visi\xC3\xA8re.g", 9},        // one accent, 2 bytes
                  Case{"\xE6\x97\xA5\xE6\x9C\xAC.g", 6},                   // two wide characters
                  Case{"e\xCC\x81", 1},                                    // e and a combining acute
-                 Case{"a\xFF" "b", 3}, Case{"\xE6\x97", 2},               // stray and cut-off bytes
+                 Case{"a\xFF" "b", 6}, Case{"\xE6\x97", 8},               // stray and cut-off bytes
+                 Case{"a\nb", 6}, Case{"\xC2\x9B", 8},                   // controls, shown escaped
                  Case{"\xF0\x9F\x98\x80", 2}, Case{"", 0}}) {
     EXPECT_EQ(display_columns(c.text), c.columns) << c.text;
   }
@@ -61,35 +62,45 @@ TEST(ProgressLine, FitsTheTerminalWhateverItsWidth) {
   struct Case {
     const char* name;
     int columns;
-    std::string expected;  // before its padding to columns - 1
+    std::string before, shown, after;  // the after part without its padding
   };
+  const std::string writing = "\xC9" "criture de ";
+  const std::string counts = ": 49 % (2058164 / 4116329 lignes)";
   const Case cases[] = {
-      {"rodeza0.g", 80, "\xC9" "criture de rodeza0.g: 49 % (2058164 / 4116329 lignes)"},
-      {"/mnt/carte/impressions/semaine-12/rodeza0.g", 70,
-       "\xC9" "criture de /mnt/carte.../rodeza0.g: 49 % (2058164 / 4116329 lignes)"},
-      {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 60,
-       "\xC9" "criture de visi\xC3\xA8...026.g: 49 % (2058164 / 4116329 lignes)"},
-      {"rodeza0.g", 50, "\xC9" "criture: 49 % (2058164 / 4116329 lignes)"},
-      {"rodeza0.g", 30, "49 %"},
-      {"rodeza0.g", 6, "49 %"},
-      {"rodeza0.g", 5, ""},
+      {"rodeza0.g", 80, writing, "rodeza0.g", counts},
+      {"/mnt/carte/impressions/semaine-12/rodeza0.g", 70, writing, "/mnt/carte.../rodeza0.g",
+       counts},
+      {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 60, writing, "visi\xC3\xA8...026.g", counts},
+      {"rodeza0.g", 50, "\xC9" "criture: 49 % (2058164 / 4116329 lignes)", "", ""},
+      {"rodeza0.g", 30, "49 %", "", ""},
+      {"rodeza0.g", 6, "49 %", "", ""},
+      {"rodeza0.g", 5, "", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.columns);
-    std::string line = progress_line(c.name, halfway, c.columns);
-    std::string expected = c.expected;
-    if (!expected.empty())
-      expected.append(static_cast<std::size_t>(c.columns - 1 - display_columns(expected)), ' ');
-    // The label's É is one ISO-8859-1 byte, which display_columns counts as one.
-    EXPECT_EQ(line, expected);
+    front::ProgressLine line = progress_line(c.name, halfway, c.columns);
+    EXPECT_EQ(line.name, c.shown);
+    std::string before = line.before, after = line.after;
+    // ISO-8859-1 around the name: one column a byte.
+    const std::size_t columns = before.size() + static_cast<std::size_t>(display_columns(line.name)) +
+                                after.size();
+    if (c.before.empty()) {
+      EXPECT_EQ(line.text(), "");
+      continue;
+    }
+    EXPECT_EQ(columns, static_cast<std::size_t>(c.columns - 1));
+    std::string& padded = c.after.empty() ? before : after;
+    padded.erase(padded.find_last_not_of(' ') + 1);
+    EXPECT_EQ(before, c.before);
+    EXPECT_EQ(after, c.after);
   }
 }
 
 TEST(ProgressLine, KeepsItsLengthThroughTheRun) {
   const std::string name = "/mnt/carte/impressions/semaine-12/rodeza0.g";
-  const std::size_t first = progress_line(name, 1, 70).size();
-  EXPECT_EQ(progress_line(name, toolpath::program_line_count / 3, 70).size(), first);
-  EXPECT_EQ(progress_line(name, toolpath::program_line_count, 70).size(), first);
+  const std::size_t first = progress_line(name, 1, 70).text().size();
+  EXPECT_EQ(progress_line(name, toolpath::program_line_count / 3, 70).text().size(), first);
+  EXPECT_EQ(progress_line(name, toolpath::program_line_count, 70).text().size(), first);
 }
 
 }  // namespace
