@@ -275,6 +275,7 @@ TEST(CommandLineRun, RunningOutOfMemoryFailsCleanlyAtAnyLimit) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
+  if (VISOR_GCODE_EMULATED) GTEST_SKIP() << "a memory limit would measure the emulator";
   // Limits from too little to start up to enough to finish: each
   // allocation that fails on the way, on either thread, must end the run
   // cleanly.

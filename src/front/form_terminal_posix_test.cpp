@@ -435,6 +435,7 @@ TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers reserve more address space than any limit leaves";
 #endif
+  if (VISOR_GCODE_EMULATED) GTEST_SKIP() << "a memory limit would measure the emulator";
   REQUIRE_TMUX();
   // From a limit too small for the form to start to one large enough to
   // finish, whatever allocation fails on the way.
