@@ -23,8 +23,11 @@ constexpr int assumed_columns = 80;
 // is watching it.
 class CommandLineView final : public GenerationView {
  public:
-  CommandLineView(const std::string& path, bool show)
-      : path_(path), show_(show), last_(std::chrono::steady_clock::now()) {}
+  // |name| is the user's when |is_users| (shortened, then marked as a
+  // name), else a text of ours.
+  CommandLineView(const std::string& name, bool is_users, bool show)
+      : name_(name), is_users_(is_users), show_(show),
+        last_(std::chrono::steady_clock::now()) {}
 
   bool on_echo(std::uint64_t line_count, const char*) override {
     if (platform::stop_signal() != 0) return false;
@@ -46,16 +49,18 @@ class CommandLineView final : public GenerationView {
   void show(std::uint64_t line_count) {
     // Asked each time: the window may be resized meanwhile.
     int columns = platform::error_stream_columns();
-    ProgressLine line = progress_line(path_, line_count, columns > 0 ? columns : assumed_columns);
+    ProgressLine line = progress_line(name_, line_count, columns > 0 ? columns : assumed_columns);
     // A line that cannot be written is no reason to give up the file; the
     // progress just stops showing.
-    std::string text = "\r";
-    text += line.text();
+    std::string text = "\r" + line.before;
+    if (!line.name.empty()) text += is_users_ ? platform::shown_name(line.name) : line.name;
+    text += line.after;
     if (!platform::write_error_text(text)) show_ = false;
     shown_ = true;
   }
 
-  const std::string& path_;
+  const std::string& name_;
+  bool is_users_;
   bool show_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point last_;
@@ -81,11 +86,12 @@ int run_command_line(const CommandLine& command) {
                      "G-code n'a pas sa place; redirigez-la vers un fichier ou un programme");
     return usage_exit_code;
   }
+  const std::string ours = "la sortie standard";
   const std::string shown =
-      target.standard_output ? "la sortie standard" : platform::shown_name(target.path);
-  CommandLineView view(shown, platform::error_stream_is_terminal());
-  GenerationResult result =
-      run_generation(command.values, target, view, {command.transport, command.summarize});
+      target.standard_output ? ours : platform::shown_name(target.path);
+  CommandLineView view(target.standard_output ? ours : target.path, !target.standard_output,
+                       platform::error_stream_is_terminal());
+  GenerationResult result = run_generation(command.values, target, view, {command.transport, command.summarize});
   view.finish();
 
   if (result.outcome == GenerationOutcome::written) {
