@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_text.h"
 #include "toolpath/generator.h"
 
 namespace front {
@@ -39,21 +40,9 @@ constexpr int escaped_columns = 4;
 std::vector<Character> characters_of(std::string_view utf8) {
   std::vector<Character> out;
   for (std::size_t i = 0; i < utf8.size();) {
-    unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                       : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-    bool valid = length != 0 && i + length <= utf8.size();
-    for (std::size_t k = 1; valid && k < length; ++k) {
-      unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past the last code point.
-    if (valid && ((length == 3 && c < 0x800) || (length == 4 && (c < 0x10000 || c > 0x10FFFF)) ||
-                  in(c, 0xD800, 0xDFFF)))
-      valid = false;
-    if (!valid) {
+    char32_t c = 0;
+    const std::size_t length = platform::utf8_sequence(utf8.substr(i), c);
+    if (length == 0) {
       out.push_back({i, 1, escaped_columns});
       ++i;
       continue;

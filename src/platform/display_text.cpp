@@ -16,8 +16,25 @@ void append_escaped(std::string& out, unsigned char byte) {
   out += digits[byte & 0xF];
 }
 
-// The length of the valid UTF-8 sequence at the start of |text| and its
-// code point, or 0 when the first byte starts none.
+template <typename Text, typename Name>
+std::string display(std::string_view message, Text text, Name name) {
+  std::string out;
+  out.reserve(message.size() + 16);
+  std::size_t at = 0;
+  while (at < message.size()) {
+    std::size_t begins = message.find(name_begins, at);
+    text(out, message.substr(at, begins - at));
+    if (begins == std::string_view::npos) break;
+    std::size_t ends = message.find(name_ends, begins + 1);
+    name(out, message.substr(begins + 1, ends - begins - 1));
+    if (ends == std::string_view::npos) break;
+    at = ends + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::size_t utf8_sequence(std::string_view text, char32_t& code_point) {
   unsigned char lead = static_cast<unsigned char>(text[0]);
   std::size_t length;
@@ -45,25 +62,6 @@ std::size_t utf8_sequence(std::string_view text, char32_t& code_point) {
     return 0;
   return length;
 }
-
-template <typename Text, typename Name>
-std::string display(std::string_view message, Text text, Name name) {
-  std::string out;
-  out.reserve(message.size() + 16);
-  std::size_t at = 0;
-  while (at < message.size()) {
-    std::size_t begins = message.find(name_begins, at);
-    text(out, message.substr(at, begins - at));
-    if (begins == std::string_view::npos) break;
-    std::size_t ends = message.find(name_ends, begins + 1);
-    name(out, message.substr(begins + 1, ends - begins - 1));
-    if (ends == std::string_view::npos) break;
-    at = ends + 1;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string shown_name(std::string_view name) {
   std::string out(1, name_begins);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,9 @@ std::string display_as_utf8(std::string_view message);
 // The same for an ISO-8859-1 output: names go out byte for byte, but for
 // the control characters of the upper half.
 std::string display_as_latin1(std::string_view message);
+
+// The length of the valid UTF-8 sequence at the start of |text| (not empty)
+// and its code point, or 0 when the first byte starts none.
+std::size_t utf8_sequence(std::string_view text, char32_t& code_point);
 
 }  // namespace platform
