@@ -2,13 +2,13 @@
 
 #include <exception>
 #include <new>
-#include <thread>
 
 #include "channel/line_channel.h"
 #include "front/generator_thread.h"
 #include "front/receive_loop.h"
 #include "platform/output_file.h"
 #include "platform/stop_signals.h"
+#include "platform/thread_placement.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
 
@@ -44,9 +44,9 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
   // flag is read only after the join.
   channel::ChannelAddress address = server.address();
   bool generator_out_of_memory = false;
-  std::thread generator;
+  platform::PairedThread generator;
   try {
-    generator = std::thread([&values, address, &generator_out_of_memory] {
+    generator = platform::start_paired_thread([&values, address, &generator_out_of_memory] {
       // Unwinding closes the client end, which ends the receive loop.
       try {
         generator_main(values, address);

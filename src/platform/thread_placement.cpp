@@ -1,0 +1,593 @@
+#include "platform/thread_placement.h"
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+
+#include "platform/cpu.h"
+#include "platform/user_output.h"
+
+namespace platform {
+namespace {
+
+using clock = std::chrono::steady_clock;
+constexpr double unmeasured = std::numeric_limits<double>::infinity();
+
+// The whole probe stays well under 1 % of a run even on a slow machine: a
+// processor that is not in place within half the budget, or a pair that does
+// not finish its round trips within its limit, is busy with other work.
+constexpr std::chrono::microseconds probe_budget{6000};
+constexpr std::chrono::microseconds start_limit{1500};
+constexpr std::chrono::microseconds pair_limit{250};
+constexpr int warm_round_trips = 4;
+constexpr int batch_round_trips = 16;
+constexpr int batches = 3;
+
+// A pinned thread that waits this share of a period for its processor has
+// lost the processor to other work; unpinned, the system would move it.
+constexpr std::chrono::milliseconds watch_period{100};
+constexpr double busy_share = 0.3;
+
+std::vector<int> intersection(const std::vector<int>& a, const std::vector<int>& b) {
+  std::vector<int> both;
+  std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+  return both;
+}
+
+// Neighbours first, then ever further apart, so that a probe cut short by
+// its budget has still seen every processor.
+std::vector<CpuPair> spread_pairs(const std::vector<int>& cpus) {
+  std::vector<CpuPair> pairs;
+  for (std::size_t distance = 1; distance < cpus.size(); ++distance) {
+    for (std::size_t i = 0; i + distance < cpus.size(); ++i) {
+      pairs.push_back({cpus[i], cpus[i + distance]});
+    }
+  }
+  return pairs;
+}
+
+// Takes one pair from each list in turn.
+std::vector<CpuPair> interleave(const std::vector<std::vector<CpuPair>>& lists) {
+  std::vector<CpuPair> pairs;
+  for (std::size_t i = 0;; ++i) {
+    bool any = false;
+    for (const std::vector<CpuPair>& list : lists) {
+      if (i < list.size()) {
+        pairs.push_back(list[i]);
+        any = true;
+      }
+    }
+    if (!any) return pairs;
+  }
+}
+
+// The candidate pairs and the cache level they share (-1: none known).
+std::vector<CpuPair> candidate_pairs(const CpuTopology& topology, int& level) {
+  const std::vector<int>& allowed = topology.allowed;
+  // A group that holds every allowed processor tells nothing; the closest
+  // level that tells something wins.
+  level = -1;
+  std::vector<std::vector<int>> closest;
+  for (const CacheGroup& group : topology.groups) {
+    std::vector<int> members = intersection(group.cpus, allowed);
+    if (members.size() < 2 || members.size() == allowed.size()) continue;
+    if (level != -1 && group.level > level) continue;
+    if (group.level != level) closest.clear();
+    level = group.level;
+    if (std::find(closest.begin(), closest.end(), members) == closest.end()) {
+      closest.push_back(std::move(members));
+    }
+  }
+  if (level == -1) return spread_pairs(allowed);
+  std::vector<std::vector<CpuPair>> lists;
+  for (const std::vector<int>& members : closest) lists.push_back(spread_pairs(members));
+  return interleave(lists);
+}
+
+// The probe keeps one thread on each processor named in the pairs. In each
+// round a set of disjoint pairs measures at once, each over a line of its
+// own, so that every processor is moved to only once: moving a thread onto
+// an idle virtual processor alone can take a millisecond, and onto a busy
+// one far longer. The caller only keeps time and is moved nowhere.
+struct alignas(128) ProbeLine {
+  std::atomic<std::uint64_t> turn{0};  // odd: the answering side's turn
+};
+
+struct ProbeSlot {
+  int pair = -1;      // none this round
+  bool asks = false;  // the side that times the round trips
+};
+
+constexpr int stop_round = -2;
+
+// Shared with the players; a player still waiting for a busy processor at
+// the end is left to finish on its own and keeps this alive.
+class Tournament : public std::enable_shared_from_this<Tournament> {
+ public:
+  Tournament(std::vector<int> cpus, std::size_t pairs)
+      : cpus_(std::move(cpus)),
+        lines_(new ProbeLine[pairs]),
+        results_(new std::atomic<double>[pairs]),
+        ready_(new std::atomic<int>[cpus_.size()]),
+        exited_(new std::atomic<bool>[cpus_.size()]) {
+    for (std::size_t i = 0; i < pairs; ++i) results_[i].store(unmeasured);
+    for (std::size_t i = 0; i < cpus_.size(); ++i) {
+      ready_[i].store(starting);
+      exited_[i].store(false);
+    }
+  }
+
+  std::vector<double> run(const std::vector<CpuPair>& pairs) {
+    const clock::time_point start = clock::now();
+    std::vector<std::thread> players;
+    try {
+      for (std::size_t p = 0; p < cpus_.size(); ++p) {
+        players.emplace_back([self = shared_from_this(), p] { self->play(p); });
+      }
+    } catch (const std::exception&) {
+      // Pairs whose player is missing stay unmeasured.
+    }
+    wait_until([&] { return all_placed(players.size()); }, start + start_limit);
+    plan(pairs, players.size());
+    for (std::size_t r = 0; r < rounds_.size() && clock::now() < start + probe_budget; ++r) {
+      play_round(r);
+    }
+    round_.store(stop_round, std::memory_order_release);
+    wait_until([&] { return all_exited(players.size()); }, clock::now() + pair_limit);
+    for (std::size_t p = 0; p < players.size(); ++p) {
+      if (exited_[p].load(std::memory_order_acquire)) {
+        players[p].join();
+      } else {
+        players[p].detach();
+      }
+    }
+    std::vector<double> results;
+    for (std::size_t i = 0; i < pairs.size(); ++i) results.push_back(results_[i].load());
+    return results;
+  }
+
+ private:
+  enum : int { starting, pinned, not_pinned };
+
+  // The caller waits without spinning: it may share a processor with a
+  // player.
+  template <class Ready>
+  static void wait_until(Ready ready, clock::time_point deadline) {
+    while (!ready() && clock::now() < deadline) std::this_thread::yield();
+  }
+
+  bool all_placed(std::size_t players) const {
+    for (std::size_t p = 0; p < players; ++p) {
+      if (ready_[p].load(std::memory_order_acquire) == starting) return false;
+    }
+    return true;
+  }
+
+  bool all_exited(std::size_t players) const {
+    for (std::size_t p = 0; p < players; ++p) {
+      if (!exited_[p].load(std::memory_order_acquire)) return false;
+    }
+    return true;
+  }
+
+  std::size_t player_of(int cpu) const {
+    return static_cast<std::size_t>(std::lower_bound(cpus_.begin(), cpus_.end(), cpu) -
+                                    cpus_.begin());
+  }
+
+  // Rounds of disjoint pairs, greedily, over the players in place in time.
+  void plan(const std::vector<CpuPair>& pairs, std::size_t players) {
+    auto placed = [&](int cpu) {
+      const std::size_t p = player_of(cpu);
+      return p < players && ready_[p].load(std::memory_order_acquire) == pinned;
+    };
+    std::vector<std::size_t> remaining;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      if (placed(pairs[i].first) && placed(pairs[i].second)) remaining.push_back(i);
+    }
+    while (!remaining.empty()) {
+      std::vector<ProbeSlot> round(cpus_.size());
+      std::vector<std::size_t> later;
+      int count = 0;
+      for (std::size_t i : remaining) {
+        const std::size_t a = player_of(pairs[i].first);
+        const std::size_t b = player_of(pairs[i].second);
+        if (round[a].pair >= 0 || round[b].pair >= 0) {
+          later.push_back(i);
+          continue;
+        }
+        round[a] = {static_cast<int>(i), true};
+        round[b] = {static_cast<int>(i), false};
+        ++count;
+      }
+      rounds_.push_back(std::move(round));
+      round_sizes_.push_back(count);
+      remaining = std::move(later);
+    }
+    finished_.reset(new std::atomic<int>[rounds_.size()]);
+    for (std::size_t r = 0; r < rounds_.size(); ++r) finished_[r].store(0);
+  }
+
+  void play_round(std::size_t r) {
+    const clock::time_point deadline = clock::now() + pair_limit + pair_limit / 2;
+    round_.store(static_cast<int>(r), std::memory_order_release);
+    wait_until([&] {
+      return finished_[r].load(std::memory_order_acquire) >= round_sizes_[r];
+    }, deadline);
+  }
+
+  void play(std::size_t p) {
+    ready_[p].store(set_current_thread_cpus({cpus_[p]}) ? pinned : not_pinned,
+                    std::memory_order_release);
+    int seen = -1;
+    for (unsigned idle = 1;; ++idle) {
+      const int r = round_.load(std::memory_order_acquire);
+      if (r == stop_round) break;
+      if (r < 0 || r == seen) {
+        cpu_relax();
+        if (idle % 64 == 0) std::this_thread::yield();
+        continue;
+      }
+      // A player that fell behind joins the current round.
+      seen = r;
+      const ProbeSlot slot = rounds_[static_cast<std::size_t>(r)][p];
+      if (slot.pair < 0) continue;
+      if (slot.asks) {
+        results_[slot.pair].store(time_round_trips(lines_[slot.pair]), std::memory_order_relaxed);
+        finished_[static_cast<std::size_t>(r)].fetch_add(1, std::memory_order_release);
+      } else {
+        answer(lines_[slot.pair], r);
+      }
+    }
+    exited_[p].store(true, std::memory_order_release);
+  }
+
+  void answer(ProbeLine& line, int r) {
+    for (;;) {
+      const std::uint64_t turn = line.turn.load(std::memory_order_acquire);
+      if (turn & 1) {
+        line.turn.store(turn + 1, std::memory_order_release);
+      } else if (round_.load(std::memory_order_relaxed) != r) {
+        return;
+      } else {
+        cpu_relax();
+      }
+    }
+  }
+
+  static double time_round_trips(ProbeLine& line) {
+    const clock::time_point deadline = clock::now() + pair_limit;
+    std::uint64_t turn = 0;
+    auto round_trip = [&] {
+      line.turn.store(turn + 1, std::memory_order_release);
+      for (unsigned spins = 1;; ++spins) {
+        if (line.turn.load(std::memory_order_acquire) == turn + 2) break;
+        cpu_relax();
+        if (spins % 64 == 0 && clock::now() >= deadline) return false;
+      }
+      turn += 2;
+      return true;
+    };
+    for (int i = 0; i < warm_round_trips; ++i) {
+      if (!round_trip()) return unmeasured;
+    }
+    double best = unmeasured;
+    for (int b = 0; b < batches; ++b) {
+      const clock::time_point start = clock::now();
+      for (int i = 0; i < batch_round_trips; ++i) {
+        if (!round_trip()) return unmeasured;
+      }
+      const std::chrono::duration<double, std::nano> took = clock::now() - start;
+      best = std::min(best, took.count() / batch_round_trips);
+    }
+    return best;
+  }
+
+  const std::vector<int> cpus_;
+  std::unique_ptr<ProbeLine[]> lines_;
+  std::unique_ptr<std::atomic<double>[]> results_;
+  std::unique_ptr<std::atomic<int>[]> ready_;
+  std::unique_ptr<std::atomic<bool>[]> exited_;
+  // Written by the caller before the first round starts, read-only after.
+  std::vector<std::vector<ProbeSlot>> rounds_;
+  std::vector<int> round_sizes_;
+  std::unique_ptr<std::atomic<int>[]> finished_;
+  alignas(128) std::atomic<int> round_{-1};
+};
+
+class SystemProbe final : public PairProbe {
+ public:
+  std::vector<double> measure(const std::vector<CpuPair>& pairs) override {
+    std::vector<int> cpus;
+    for (const CpuPair& pair : pairs) {
+      cpus.push_back(pair.first);
+      cpus.push_back(pair.second);
+    }
+    std::sort(cpus.begin(), cpus.end());
+    cpus.erase(std::unique(cpus.begin(), cpus.end()), cpus.end());
+    return std::make_shared<Tournament>(std::move(cpus), pairs.size())->run(pairs);
+  }
+};
+
+std::string number(double value, int decimals) {
+  char text[32];
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals).ptr;
+  return std::string(text, end);
+}
+
+std::string cpu_list(const std::vector<int>& cpus) {
+  std::string text;
+  for (std::size_t i = 0; i < cpus.size();) {
+    std::size_t j = i;
+    while (j + 1 < cpus.size() && cpus[j + 1] == cpus[j] + 1) ++j;
+    if (!text.empty()) text += ',';
+    text += std::to_string(cpus[i]);
+    if (j > i) {
+      text += j == i + 1 ? ',' : '-';
+      text += std::to_string(cpus[j]);
+    }
+    i = j + 1;
+  }
+  return text.empty() ? "none" : text;
+}
+
+std::string level_name(int level) {
+  if (level == 0) return "core";
+  std::string name = "L";
+  name += std::to_string(level);
+  return name;
+}
+
+const char* basis_name(PlacementBasis basis) {
+  switch (basis) {
+    case PlacementBasis::off: return "placement off";
+    case PlacementBasis::one_processor: return "one processor";
+    case PlacementBasis::two_processors: return "the only two processors";
+    case PlacementBasis::topology: return "the only pair sharing the closest cache";
+    case PlacementBasis::probe: return "probe";
+    case PlacementBasis::unmeasured: return "probe measured nothing";
+  }
+  return "";
+}
+
+enum class PlacementMode { on, off, report };
+
+PlacementMode mode_from_environment() {
+  const char* value = std::getenv(placement_variable);
+  if (value == nullptr) return PlacementMode::on;
+  const std::string_view text = value;
+  if (text == "off") return PlacementMode::off;
+  if (text == "report") return PlacementMode::report;
+  return PlacementMode::on;
+}
+
+}  // namespace
+
+PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe) {
+  PlacementChoice choice;
+  const std::vector<int>& allowed = topology.allowed;
+  if (allowed.size() < 2) {
+    choice.basis = PlacementBasis::one_processor;
+    return choice;
+  }
+  if (allowed.size() == 2) {
+    choice.basis = PlacementBasis::two_processors;
+    choice.pinned = true;
+    choice.pair = {allowed[0], allowed[1]};
+    choice.candidates = 1;
+    return choice;
+  }
+  const std::vector<CpuPair> candidates = candidate_pairs(topology, choice.shared_level);
+  choice.candidates = candidates.size();
+  if (candidates.size() == 1) {
+    choice.basis = PlacementBasis::topology;
+    choice.pinned = true;
+    choice.pair = candidates[0];
+    return choice;
+  }
+  const clock::time_point start = clock::now();
+  const std::vector<double> results = probe.measure(candidates);
+  choice.probe_time = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - start);
+  choice.basis = PlacementBasis::unmeasured;
+  for (std::size_t i = 0; i < std::min(results.size(), candidates.size()); ++i) {
+    if (results[i] == unmeasured) continue;
+    ++choice.measured;
+    if (!choice.pinned || results[i] < choice.round_trip_ns) {
+      choice.basis = PlacementBasis::probe;
+      choice.pinned = true;
+      choice.pair = candidates[i];
+      choice.round_trip_ns = results[i];
+    }
+  }
+  return choice;
+}
+
+std::unique_ptr<PairProbe> make_system_probe() {
+  return std::make_unique<SystemProbe>();
+}
+
+std::string describe_placement(const CpuTopology& topology, const PlacementChoice& choice) {
+  std::string text = "placement: processors " + cpu_list(topology.allowed) + ";";
+  int levels_shown = 0;
+  for (int level = 0; level <= 4; ++level) {
+    std::string groups;
+    std::size_t alone = 0;
+    for (const CacheGroup& group : topology.groups) {
+      if (group.level != level) continue;
+      if (group.cpus.size() == 1) {
+        ++alone;
+      } else {
+        groups += (groups.empty() ? "" : " | ") + cpu_list(group.cpus);
+      }
+    }
+    if (groups.empty() && alone == 0) continue;
+    ++levels_shown;
+    text += " " + level_name(level) + ": ";
+    if (!groups.empty()) text += groups;
+    if (alone > 0) text += (groups.empty() ? "" : " | ") + std::to_string(alone) + " alone";
+    text += ";";
+  }
+  if (levels_shown == 0) text += " no cache topology;";
+  if (!choice.pinned) return text + " nothing pinned (" + basis_name(choice.basis) + ")";
+  text += " chose " + std::to_string(choice.pair.first) + "+" + std::to_string(choice.pair.second) +
+          " (" + basis_name(choice.basis);
+  if (choice.shared_level >= 0) text += ", sharing " + level_name(choice.shared_level);
+  if (choice.basis == PlacementBasis::probe || choice.basis == PlacementBasis::unmeasured) {
+    text += ", " + std::to_string(choice.measured) + " of " + std::to_string(choice.candidates) +
+            " pairs, " + number(choice.round_trip_ns, 0) + " ns per round trip, probe " +
+            number(std::chrono::duration<double, std::milli>(choice.probe_time).count(), 2) +
+            " ms";
+  }
+  return text + ")";
+}
+
+struct PairedThread::State {
+  std::vector<int> allowed;
+  bool pinned = false;
+  bool report = false;
+  CpuTopology topology;
+  PlacementChoice choice;
+  clock::time_point started;
+  std::thread thread;
+  std::thread watcher;
+
+  std::mutex mutex;  // guards what follows
+  std::condition_variable wake;
+  bool stopping = false;
+  ThreadHandle receiver;
+  ThreadHandle generator;  // only while the generator runs: a thread id is reused
+  std::optional<clock::duration> let_go_after;
+
+  void run_generator(const std::function<void()>& body) {
+    if (set_current_thread_cpus({choice.pair.second})) {
+      std::lock_guard<std::mutex> lock(mutex);
+      generator = ThreadHandle::current();
+    }
+    struct Forget {
+      State& state;
+      ~Forget() {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        state.generator = ThreadHandle();
+      }
+    } forget{*this};
+    body();
+  }
+
+  void watch() {
+    std::unique_lock<std::mutex> lock(mutex);
+    struct Watched {
+      const ThreadHandle& thread;
+      std::optional<std::chrono::nanoseconds> waited;
+    } watched[] = {{receiver, receiver.waiting_time()}, {generator, generator.waiting_time()}};
+    clock::time_point last = clock::now();
+    while (!wake.wait_for(lock, watch_period, [this] { return stopping; })) {
+      const clock::time_point now = clock::now();
+      const double period = std::chrono::duration<double, std::nano>(now - last).count();
+      last = now;
+      bool busy = false;
+      for (Watched& w : watched) {
+        const std::optional<std::chrono::nanoseconds> waited = w.thread.waiting_time();
+        if (waited && w.waited && period > 0 &&
+            static_cast<double>((*waited - *w.waited).count()) > busy_share * period) {
+          busy = true;
+        }
+        w.waited = waited;
+      }
+      if (busy) {
+        receiver.set_cpus(allowed);
+        generator.set_cpus(allowed);
+        let_go_after = now - started;
+        return;
+      }
+    }
+  }
+
+  void finish() {
+    if (thread.joinable()) thread.join();
+    if (watcher.joinable()) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping = true;
+      }
+      wake.notify_all();
+      watcher.join();
+    }
+    if (pinned) set_current_thread_cpus(allowed);
+    if (report) {
+      std::string text = describe_placement(topology, choice);
+      if (let_go_after) {
+        text += "; let go after " +
+                number(std::chrono::duration<double>(*let_go_after).count(), 2) +
+                " s: a processor was busy";
+      }
+      write_error_text(text + "\n");
+    }
+    report = false;
+    pinned = false;
+  }
+};
+
+PairedThread::PairedThread() = default;
+PairedThread::PairedThread(PairedThread&&) noexcept = default;
+
+PairedThread& PairedThread::operator=(PairedThread&& other) noexcept {
+  if (this != &other) {
+    join();
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+PairedThread::~PairedThread() { join(); }
+
+bool PairedThread::joinable() const { return state_ != nullptr && state_->thread.joinable(); }
+
+void PairedThread::join() {
+  if (state_ != nullptr) state_->finish();
+}
+
+PairedThread start_paired_thread(std::function<void()> body) {
+  PairedThread paired;
+  paired.state_ = std::make_unique<PairedThread::State>();
+  PairedThread::State& state = *paired.state_;
+  const PlacementMode mode = mode_from_environment();
+  state.report = mode == PlacementMode::report;
+  if (mode != PlacementMode::off) {
+    state.topology = read_cpu_topology();
+    state.allowed = state.topology.allowed;
+    state.choice = choose_placement(state.topology, *make_system_probe());
+    state.choice.pinned = state.choice.pinned && set_current_thread_cpus({state.choice.pair.first});
+    state.pinned = state.choice.pinned;
+  }
+  if (!state.pinned) {
+    state.thread = std::thread(std::move(body));
+    return paired;
+  }
+  state.receiver = ThreadHandle::current();
+  state.started = clock::now();
+  try {
+    state.thread = std::thread([&state, body = std::move(body)] { state.run_generator(body); });
+  } catch (...) {
+    set_current_thread_cpus(state.allowed);
+    state.pinned = false;
+    state.report = false;
+    throw;
+  }
+  try {
+    state.watcher = std::thread([&state] { state.watch(); });
+  } catch (const std::exception&) {
+    // Without the watcher the pair simply stays.
+  }
+  return paired;
+}
+
+}  // namespace platform
