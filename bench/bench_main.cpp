@@ -21,6 +21,7 @@
 
 #include "floor_run.h"
 #include "form_run.h"
+#include "placement_series.h"
 #include "platform/child_process.h"
 
 namespace {
@@ -42,6 +43,7 @@ struct Options {
   int runs = 7;
   bool kernel = false;
   bool form = false;
+  bool placement = false;
   std::string dir;
   std::string visor;
 };
@@ -58,6 +60,7 @@ int usage() {
       "  --runs N    interleaved rounds (default 7)\n"
       "  --kernel    also time the run over the system's stream (socket pair or named pipe)\n"
       "  --form      also time the run through the form (needs tmux)\n"
+      "  --placement instead, 15 rounds with and without the thread placement, and the floor\n"
       "  --dir DIR   where the files are written (default: a temporary one)\n"
       "  --visor P   the visor-gcode to measure (default: beside this program)\n",
       stderr);
@@ -71,6 +74,7 @@ bool parse_options(int argc, char** argv, Options& options) {
     if (a == "--runs" && i + 1 < argc) options.runs = std::max(1, std::atoi(argv[++i]));
     else if (a == "--kernel") options.kernel = true;
     else if (a == "--form") options.form = true;
+    else if (a == "--placement") options.placement = true;
     else if (a == "--dir" && i + 1 < argc) options.dir = argv[++i];
     else if (a == "--visor" && i + 1 < argc) options.visor = argv[++i];
     else return false;
@@ -171,6 +175,11 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(options.dir + "/form");
 
   std::vector<Series> series = make_series(options, self);
+  if (options.placement) {
+    const bool ok = bench::placement_series(series[0].argv, series[1].argv);
+    if (own_dir) std::filesystem::remove_all(options.dir);
+    return ok ? 0 : 1;
+  }
   for (int round = 0; round < options.runs; ++round) {
     for (Series& s : series) time_once(s, options);
     std::fprintf(stderr, "round %d/%d done\n", round + 1, options.runs);

@@ -416,7 +416,9 @@ std::unique_ptr<PairProbe> make_system_probe() {
 }
 
 std::string describe_placement(const CpuTopology& topology, const PlacementChoice& choice) {
-  std::string text = "placement: processors " + cpu_list(topology.allowed) + ";";
+  std::string text;
+  auto add = [&text](auto... parts) { (text.append(parts), ...); };
+  add("placement: processors ", cpu_list(topology.allowed), ";");
   int levels_shown = 0;
   for (int level = 0; level <= 4; ++level) {
     std::string groups;
@@ -425,29 +427,32 @@ std::string describe_placement(const CpuTopology& topology, const PlacementChoic
       if (group.level != level) continue;
       if (group.cpus.size() == 1) {
         ++alone;
-      } else {
-        groups += (groups.empty() ? "" : " | ") + cpu_list(group.cpus);
+        continue;
       }
+      if (!groups.empty()) groups.append(" | ");
+      groups.append(cpu_list(group.cpus));
     }
     if (groups.empty() && alone == 0) continue;
     ++levels_shown;
-    text += " " + level_name(level) + ": ";
-    if (!groups.empty()) text += groups;
-    if (alone > 0) text += (groups.empty() ? "" : " | ") + std::to_string(alone) + " alone";
-    text += ";";
+    add(" ", level_name(level), ": ", groups);
+    if (alone > 0) add(groups.empty() ? "" : " | ", std::to_string(alone), " alone");
+    add(";");
   }
-  if (levels_shown == 0) text += " no cache topology;";
-  if (!choice.pinned) return text + " nothing pinned (" + basis_name(choice.basis) + ")";
-  text += " chose " + std::to_string(choice.pair.first) + "+" + std::to_string(choice.pair.second) +
-          " (" + basis_name(choice.basis);
-  if (choice.shared_level >= 0) text += ", sharing " + level_name(choice.shared_level);
-  if (choice.basis == PlacementBasis::probe || choice.basis == PlacementBasis::unmeasured) {
-    text += ", " + std::to_string(choice.measured) + " of " + std::to_string(choice.candidates) +
-            " pairs, " + number(choice.round_trip_ns, 0) + " ns per round trip, probe " +
-            number(std::chrono::duration<double, std::milli>(choice.probe_time).count(), 2) +
-            " ms";
+  if (levels_shown == 0) add(" no cache topology;");
+  if (!choice.pinned) {
+    add(" nothing pinned (", basis_name(choice.basis), ")");
+    return text;
   }
-  return text + ")";
+  add(" chose ", std::to_string(choice.pair.first), "+", std::to_string(choice.pair.second), " (",
+      basis_name(choice.basis));
+  if (choice.shared_level >= 0) add(", sharing ", level_name(choice.shared_level));
+  if (choice.basis == PlacementBasis::probe) {
+    add(", ", std::to_string(choice.measured), " of ", std::to_string(choice.candidates),
+        " pairs, ", number(choice.round_trip_ns, 0), " ns per round trip, probe ",
+        number(std::chrono::duration<double, std::milli>(choice.probe_time).count(), 2), " ms");
+  }
+  add(")");
+  return text;
 }
 
 struct PairedThread::State {
