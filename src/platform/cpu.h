@@ -7,6 +7,14 @@ namespace platform {
 // processor and a waiting thread must never spin against the other.
 int usable_cpu_count();
 
+// True while the thread placement keeps the channel's two threads on
+// processors of their own. A waiting side then spins longer and never backs
+// off: the spin takes time from no one, and on a virtual machine waking a
+// sleeping peer can take longer than the usual spin, so that two sides that
+// sleep would go on waking each other slowly for the rest of the run.
+bool channel_threads_have_own_processors();
+void set_channel_threads_have_own_processors(bool own);
+
 // Tells the processor that the caller is in a spin-wait loop.
 inline void cpu_relax() {
 #if defined(__x86_64__) || defined(__i386__)

@@ -18,6 +18,8 @@ constexpr std::size_t slot_capacity = transport_message_capacity;
 // Long enough to cover a peer that formats or writes one line, short enough
 // that a peer that is really busy elsewhere costs little processor time.
 constexpr std::chrono::nanoseconds default_spin_limit = std::chrono::microseconds(15);
+// With processors of their own, long enough to cover waking a sleeping peer.
+constexpr std::chrono::nanoseconds own_processors_spin_limit = std::chrono::microseconds(200);
 // The clock is read once per this many spin rounds, and never in a wait that
 // ends within the first round, which is the common case.
 constexpr unsigned spin_rounds_per_clock_check = 64;
@@ -239,12 +241,14 @@ class MailboxTransport final : public LineTransport {
   std::uint32_t wait_until(Ready ready, SpinPolicy& policy) {
     std::uint32_t state = line_.state.load(std::memory_order_acquire);
     if (ready(state)) return state;
-    if (spin_limit_.count() > 0 && policy.should_spin()) {
-      if (spin(ready, state)) {
+    const bool own_processors = channel_threads_have_own_processors();
+    if (spin_limit_.count() > 0 && (own_processors || policy.should_spin())) {
+      if (spin(ready, state, own_processors ? std::max(spin_limit_, own_processors_spin_limit)
+                                            : spin_limit_)) {
         policy.spin_succeeded();
         return state;
       }
-      policy.spin_ran_out();
+      if (!own_processors) policy.spin_ran_out();
     } else {
       for (int turn = 0; turn < yields_before_sleep; ++turn) {
         std::this_thread::yield();
@@ -267,10 +271,9 @@ class MailboxTransport final : public LineTransport {
     }
   }
 
-  // True, with |state| satisfying |ready|, when that happened within the
-  // spin limit.
+  // True, with |state| satisfying |ready|, when that happened within |limit|.
   template <class Ready>
-  bool spin(Ready ready, std::uint32_t& state) const {
+  bool spin(Ready ready, std::uint32_t& state, std::chrono::nanoseconds limit) const {
     using clock = std::chrono::steady_clock;
     clock::time_point deadline{};
     for (unsigned round = 1;; ++round) {
@@ -280,7 +283,7 @@ class MailboxTransport final : public LineTransport {
       if (round % spin_rounds_per_clock_check == 0) {
         const clock::time_point now = clock::now();
         if (round == spin_rounds_per_clock_check) {
-          deadline = now + spin_limit_;
+          deadline = now + limit;
         } else if (now >= deadline) {
           return false;
         }

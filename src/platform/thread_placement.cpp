@@ -370,7 +370,17 @@ PlacementMode mode_from_environment() {
   return PlacementMode::on;
 }
 
+std::atomic<bool> own_processors{false};
+
 }  // namespace
+
+bool channel_threads_have_own_processors() {
+  return own_processors.load(std::memory_order_relaxed);
+}
+
+void set_channel_threads_have_own_processors(bool own) {
+  own_processors.store(own, std::memory_order_relaxed);
+}
 
 PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe) {
   PlacementChoice choice;
@@ -471,17 +481,27 @@ struct PairedThread::State {
   ThreadHandle receiver;
   ThreadHandle generator;  // only while the generator runs: a thread id is reused
   std::optional<clock::duration> let_go_after;
+  // How long each waited for its processor while the generator ran.
+  std::chrono::nanoseconds receiver_waited{0};
+  std::optional<std::chrono::nanoseconds> receiver_waited_before;
+  std::chrono::nanoseconds generator_waited{0};
 
   void run_generator(const std::function<void()>& body) {
     if (set_current_thread_cpus({choice.pair.second})) {
       std::lock_guard<std::mutex> lock(mutex);
       generator = ThreadHandle::current();
+      if (!let_go_after) set_channel_threads_have_own_processors(true);
     }
     struct Forget {
       State& state;
+      std::optional<std::chrono::nanoseconds> before = ThreadHandle::current().waiting_time();
       ~Forget() {
+        const std::optional<std::chrono::nanoseconds> after =
+            ThreadHandle::current().waiting_time();
         std::lock_guard<std::mutex> lock(state.mutex);
+        if (before && after) state.generator_waited = *after - *before;
         state.generator = ThreadHandle();
+        set_channel_threads_have_own_processors(false);
       }
     } forget{*this};
     body();
@@ -508,6 +528,7 @@ struct PairedThread::State {
         w.waited = waited;
       }
       if (busy) {
+        set_channel_threads_have_own_processors(false);
         receiver.set_cpus(allowed);
         generator.set_cpus(allowed);
         let_go_after = now - started;
@@ -518,6 +539,8 @@ struct PairedThread::State {
 
   void finish() {
     if (thread.joinable()) thread.join();
+    const std::optional<std::chrono::nanoseconds> after = receiver.waiting_time();
+    if (receiver_waited_before && after) receiver_waited = *after - *receiver_waited_before;
     if (watcher.joinable()) {
       {
         std::lock_guard<std::mutex> lock(mutex);
@@ -529,6 +552,13 @@ struct PairedThread::State {
     if (pinned) set_current_thread_cpus(allowed);
     if (report) {
       std::string text = describe_placement(topology, choice);
+      if (pinned) {
+        auto ms = [](std::chrono::nanoseconds t) {
+          return number(std::chrono::duration<double, std::milli>(t).count(), 1);
+        };
+        text += "; waited for a processor: receiver " + ms(receiver_waited) + " ms, generator " +
+                ms(generator_waited) + " ms";
+      }
       if (let_go_after) {
         text += "; let go after " +
                 number(std::chrono::duration<double>(*let_go_after).count(), 2) +
@@ -578,6 +608,7 @@ PairedThread start_paired_thread(std::function<void()> body) {
     return paired;
   }
   state.receiver = ThreadHandle::current();
+  state.receiver_waited_before = state.receiver.waiting_time();
   state.started = clock::now();
   try {
     state.thread = std::thread([&state, body = std::move(body)] { state.run_generator(body); });
