@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the optimised tree and runs the side-by-side benchmark.
-# Extra arguments go to visor-bench (--runs N, --kernel).
+# Extra arguments go to visor-bench (--runs N, --kernel, --form, --placement).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/setup-deps.sh"
