@@ -92,21 +92,26 @@ std::vector<CpuPair> candidate_pairs(const CpuTopology& topology, int& level) {
   return interleave(lists);
 }
 
-// The probe keeps one thread on each processor named in the pairs. In each
-// round a set of disjoint pairs measures at once, each over a line of its
+// The probe keeps one thread on each processor named in the pairs. The
+// pairs are planned in rounds of disjoint pairs, each over a line of its
 // own, so that every processor is moved to only once: moving a thread onto
 // an idle virtual processor alone can take a millisecond, and onto a busy
-// one far longer. The caller only keeps time and is moved nowhere.
+// one far longer. Each player goes through its rounds at its own pace, so a
+// player kept waiting by other work only delays its own partners. The caller
+// only keeps time and is moved nowhere.
 struct alignas(128) ProbeLine {
   std::atomic<std::uint64_t> turn{0};  // odd: the answering side's turn
 };
+
+// Left in a line by the asking side when it is through with it.
+constexpr std::uint64_t line_closed = 1ull << 62;
 
 struct ProbeSlot {
   int pair = -1;      // none this round
   bool asks = false;  // the side that times the round trips
 };
 
-constexpr int stop_round = -2;
+enum : int { plan_pending, plan_ready, probe_over };
 
 // Shared with the players; a player still waiting for a busy processor at
 // the end is left to finish on its own and keeps this alive.
@@ -137,10 +142,9 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
     }
     wait_until([&] { return all_placed(players.size()); }, start + start_limit);
     plan(pairs, players.size());
-    for (std::size_t r = 0; r < rounds_.size() && clock::now() < start + probe_budget; ++r) {
-      play_round(r);
-    }
-    round_.store(stop_round, std::memory_order_release);
+    phase_.store(plan_ready, std::memory_order_release);
+    wait_until([&] { return all_exited(players.size()); }, start + probe_budget);
+    phase_.store(probe_over, std::memory_order_release);
     wait_until([&] { return all_exited(players.size()); }, clock::now() + pair_limit);
     for (std::size_t p = 0; p < players.size(); ++p) {
       if (exited_[p].load(std::memory_order_acquire)) {
@@ -178,6 +182,8 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
     return true;
   }
 
+  bool over() const { return phase_.load(std::memory_order_relaxed) == probe_over; }
+
   std::size_t player_of(int cpu) const {
     return static_cast<std::size_t>(std::lower_bound(cpus_.begin(), cpus_.end(), cpu) -
                                     cpus_.begin());
@@ -196,7 +202,6 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
     while (!remaining.empty()) {
       std::vector<ProbeSlot> round(cpus_.size());
       std::vector<std::size_t> later;
-      int count = 0;
       for (std::size_t i : remaining) {
         const std::size_t a = player_of(pairs[i].first);
         const std::size_t b = player_of(pairs[i].second);
@@ -206,64 +211,50 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
         }
         round[a] = {static_cast<int>(i), true};
         round[b] = {static_cast<int>(i), false};
-        ++count;
       }
       rounds_.push_back(std::move(round));
-      round_sizes_.push_back(count);
       remaining = std::move(later);
     }
-    finished_.reset(new std::atomic<int>[rounds_.size()]);
-    for (std::size_t r = 0; r < rounds_.size(); ++r) finished_[r].store(0);
-  }
-
-  void play_round(std::size_t r) {
-    const clock::time_point deadline = clock::now() + pair_limit + pair_limit / 2;
-    round_.store(static_cast<int>(r), std::memory_order_release);
-    wait_until([&] {
-      return finished_[r].load(std::memory_order_acquire) >= round_sizes_[r];
-    }, deadline);
   }
 
   void play(std::size_t p) {
     ready_[p].store(set_current_thread_cpus({cpus_[p]}) ? pinned : not_pinned,
                     std::memory_order_release);
-    int seen = -1;
-    for (unsigned idle = 1;; ++idle) {
-      const int r = round_.load(std::memory_order_acquire);
-      if (r == stop_round) break;
-      if (r < 0 || r == seen) {
-        cpu_relax();
-        if (idle % 64 == 0) std::this_thread::yield();
-        continue;
-      }
-      // A player that fell behind joins the current round.
-      seen = r;
-      const ProbeSlot slot = rounds_[static_cast<std::size_t>(r)][p];
+    for (unsigned idle = 1; phase_.load(std::memory_order_acquire) == plan_pending; ++idle) {
+      cpu_relax();
+      if (idle % 64 == 0) std::this_thread::yield();
+    }
+    for (std::size_t r = 0; r < rounds_.size() && !over(); ++r) {
+      const ProbeSlot slot = rounds_[r][p];
       if (slot.pair < 0) continue;
+      ProbeLine& line = lines_[slot.pair];
       if (slot.asks) {
-        results_[slot.pair].store(time_round_trips(lines_[slot.pair]), std::memory_order_relaxed);
-        finished_[static_cast<std::size_t>(r)].fetch_add(1, std::memory_order_release);
+        results_[slot.pair].store(time_round_trips(line), std::memory_order_relaxed);
+        line.turn.store(line_closed, std::memory_order_release);
       } else {
-        answer(lines_[slot.pair], r);
+        answer(line);
       }
     }
     exited_[p].store(true, std::memory_order_release);
   }
 
-  void answer(ProbeLine& line, int r) {
-    for (;;) {
-      const std::uint64_t turn = line.turn.load(std::memory_order_acquire);
-      if (turn & 1) {
-        line.turn.store(turn + 1, std::memory_order_release);
-      } else if (round_.load(std::memory_order_relaxed) != r) {
-        return;
-      } else {
-        cpu_relax();
+  void answer(ProbeLine& line) const {
+    // The asking side may come late, but not later than it would give up.
+    const clock::time_point deadline = clock::now() + 2 * pair_limit;
+    for (unsigned spins = 1;; ++spins) {
+      std::uint64_t turn = line.turn.load(std::memory_order_acquire);
+      if (turn == line_closed) return;
+      // Never over the closing mark of an asker that gave up.
+      if ((turn & 1) && line.turn.compare_exchange_strong(turn, turn + 1,
+                                                          std::memory_order_acq_rel)) {
+        continue;
       }
+      cpu_relax();
+      if (spins % 64 == 0 && (over() || clock::now() >= deadline)) return;
     }
   }
 
-  static double time_round_trips(ProbeLine& line) {
+  double time_round_trips(ProbeLine& line) const {
     const clock::time_point deadline = clock::now() + pair_limit;
     std::uint64_t turn = 0;
     auto round_trip = [&] {
@@ -271,7 +262,7 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
       for (unsigned spins = 1;; ++spins) {
         if (line.turn.load(std::memory_order_acquire) == turn + 2) break;
         cpu_relax();
-        if (spins % 64 == 0 && clock::now() >= deadline) return false;
+        if (spins % 64 == 0 && (over() || clock::now() >= deadline)) return false;
       }
       turn += 2;
       return true;
@@ -296,11 +287,9 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
   std::unique_ptr<std::atomic<double>[]> results_;
   std::unique_ptr<std::atomic<int>[]> ready_;
   std::unique_ptr<std::atomic<bool>[]> exited_;
-  // Written by the caller before the first round starts, read-only after.
+  // Written by the caller before the plan is ready, read-only after.
   std::vector<std::vector<ProbeSlot>> rounds_;
-  std::vector<int> round_sizes_;
-  std::unique_ptr<std::atomic<int>[]> finished_;
-  alignas(128) std::atomic<int> round_{-1};
+  alignas(128) std::atomic<int> phase_{plan_pending};
 };
 
 class SystemProbe final : public PairProbe {
