@@ -20,7 +20,9 @@ struct CacheGroup {
 
 struct CpuTopology {
   std::vector<int> allowed;        // where the calling thread may run, ascending
-  std::vector<CacheGroup> groups;  // each group once; empty when the system says nothing
+  // Each group once; empty when the system says nothing, and maybe when
+  // fewer than three processors are allowed.
+  std::vector<CacheGroup> groups;
 };
 
 // The system's view, for the calling thread.

@@ -140,7 +140,9 @@ CpuTopology read_cpu_topology() {
   CpuTopology topology;
 #if defined(__linux__)
   topology.allowed = thread_cpus(0);
-  if (topology.allowed.empty()) return topology;
+  // With two processors or fewer the caches change no choice, and reading
+  // them costs a good part of a millisecond.
+  if (topology.allowed.size() < 3) return topology;
   const std::vector<CacheIndex> indices = read_cache_indices(topology.allowed.front());
   for (int cpu : topology.allowed) read_groups_of(cpu, indices, topology.groups);
 #endif

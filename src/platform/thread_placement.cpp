@@ -419,7 +419,7 @@ std::string describe_placement(const CpuTopology& topology, const PlacementChoic
   auto add = [&text](auto... parts) { (text.append(parts), ...); };
   add("placement: processors ", cpu_list(topology.allowed), ";");
   int levels_shown = 0;
-  for (int level = 0; level <= 4; ++level) {
+  for (int level = 0; level <= 4 && topology.allowed.size() > 2; ++level) {
     std::string groups;
     std::size_t alone = 0;
     for (const CacheGroup& group : topology.groups) {
@@ -437,7 +437,7 @@ std::string describe_placement(const CpuTopology& topology, const PlacementChoic
     if (alone > 0) add(groups.empty() ? "" : " | ", std::to_string(alone), " alone");
     add(";");
   }
-  if (levels_shown == 0) add(" no cache topology;");
+  if (levels_shown == 0 && topology.allowed.size() > 2) add(" no cache topology;");
   if (!choice.pinned) {
     add(" nothing pinned (", basis_name(choice.basis), ")");
     return text;
