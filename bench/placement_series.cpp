@@ -64,26 +64,23 @@ bool placement_series(const std::vector<std::string>& run_argv,
   bool ok = true;
   std::fprintf(stderr, "placement series: %d rounds; each (p) run reports its choice\n", rounds);
   for (int round = 0; round < rounds; ++round) {
+    std::string line = "round " + std::to_string(round + 1) + ":";
     for (Timings& s : series) {
       if (s.placement != nullptr) {
         platform::set_environment_variable(platform::placement_variable, s.placement);
       }
       const platform::ChildRun run = platform::run_child(s.argv);
-      if (!run.started || run.exit_code != 0) {
-        std::fprintf(stderr, "%s failed (exit %d)\n", s.name, run.exit_code);
-        ok = false;
-        continue;
-      }
-      s.seconds.push_back(run.seconds);
-    }
-    choice_times.push_back(choice_seconds(description));
-    std::string line = "round " + std::to_string(round + 1) + ":";
-    for (const Timings& s : series) {
       char part[48];
-      std::snprintf(part, sizeof part, " %.3s %.3f s", s.name,
-                    s.seconds.empty() ? 0.0 : s.seconds.back());
+      if (!run.started || run.exit_code != 0) {
+        std::snprintf(part, sizeof part, " %.3s failed (exit %d)", s.name, run.exit_code);
+        ok = false;
+      } else {
+        s.seconds.push_back(run.seconds);
+        std::snprintf(part, sizeof part, " %.3s %.3f s", s.name, run.seconds);
+      }
       line += part;
     }
+    choice_times.push_back(choice_seconds(description));
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   platform::set_environment_variable(platform::placement_variable, "");

@@ -34,6 +34,14 @@ const TransportCase transport_cases[] = {
     {"mailbox", [] { return create_line_transport(TransportKind::mailbox); }, true, 200000},
     // Goes to sleep at once, so every wait takes the blocking path.
     {"mailbox_without_spin", [] { return make_mailbox_transport(0ns); }, true, 200000},
+    // As while the placement keeps both threads on processors of their own:
+    // long spins that never back off.
+    {"mailbox_on_own_processors",
+     [] {
+       set_channel_threads_have_own_processors(true);
+       return create_line_transport(TransportKind::mailbox);
+     },
+     true, 200000},
     {"kernel", [] { return create_line_transport(TransportKind::kernel); }, false, 20000},
 };
 
@@ -67,6 +75,7 @@ class LineTransportTest : public testing::TestWithParam<TransportCase> {
     link_ = GetParam().make();
     ASSERT_NE(link_, nullptr);
   }
+  void TearDown() override { set_channel_threads_have_own_processors(false); }
 
   // Returns once the other thread blocks in a wait on the link: a mailbox
   // shows it; a kernel stream gets time to reach its blocking read (if it

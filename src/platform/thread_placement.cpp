@@ -21,9 +21,10 @@ namespace {
 using clock = std::chrono::steady_clock;
 constexpr double unmeasured = std::numeric_limits<double>::infinity();
 
-// The whole probe stays well under 1 % of a run even on a slow machine: a
-// processor that is not in place within half the budget, or a pair that does
-// not finish its round trips within its limit, is busy with other work.
+// The whole probe stays under 1 % of a run even on a loaded machine: a
+// processor that its player does not reach within the start limit, or a
+// pair that does not finish its round trips within its limit, is busy with
+// other work and left out.
 constexpr std::chrono::microseconds probe_budget{6000};
 constexpr std::chrono::microseconds start_limit{1500};
 constexpr std::chrono::microseconds pair_limit{250};
