@@ -31,6 +31,8 @@ constexpr std::chrono::microseconds pair_limit{250};
 constexpr int warm_round_trips = 4;
 constexpr int batch_round_trips = 16;
 constexpr int batches = 3;
+// Passes over the pairs not measured yet, while fewer than half are.
+constexpr int probe_passes = 3;
 
 // A pinned thread that waits this share of a period for its processor has
 // lost the processor to other work; unpinned, the system would move it.
@@ -395,10 +397,29 @@ PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe) 
     return choice;
   }
   const clock::time_point start = clock::now();
-  const std::vector<double> results = probe.measure(candidates);
+  // On a loaded machine a pass misses the pairs whose processors were busy
+  // just then, maybe every fast one; a run on a slow pair takes several
+  // times as long as another pass.
+  std::vector<double> results(candidates.size(), unmeasured);
+  std::vector<std::size_t> pending(candidates.size());
+  for (std::size_t i = 0; i < pending.size(); ++i) pending[i] = i;
+  for (int pass = 0; pass < probe_passes && 2 * pending.size() > candidates.size(); ++pass) {
+    std::vector<CpuPair> asked;
+    for (std::size_t i : pending) asked.push_back(candidates[i]);
+    const std::vector<double> answers = probe.measure(asked);
+    std::vector<std::size_t> missed;
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+      if (k < answers.size() && answers[k] != unmeasured) {
+        results[pending[k]] = answers[k];
+      } else {
+        missed.push_back(pending[k]);
+      }
+    }
+    pending = std::move(missed);
+  }
   choice.probe_time = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - start);
   choice.basis = PlacementBasis::unmeasured;
-  for (std::size_t i = 0; i < std::min(results.size(), candidates.size()); ++i) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
     if (results[i] == unmeasured) continue;
     ++choice.measured;
     if (!choice.pinned || results[i] < choice.round_trip_ns) {

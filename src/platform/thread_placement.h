@@ -57,7 +57,9 @@ struct PlacementChoice {
 
 // The choice itself: among the allowed processors, the pairs that share the
 // closest cache that not all of them share; when the system tells nothing
-// of that kind, every pair. More than one candidate goes to |probe|.
+// of that kind, every pair. More than one candidate goes to |probe|, again
+// with the pairs it did not measure while that is more than half of them
+// (at most three passes).
 PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe);
 
 // The probe over real threads, a few milliseconds in all. The caller stays

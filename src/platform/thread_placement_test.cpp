@@ -30,8 +30,7 @@ class TableProbe final : public PairProbe {
   explicit TableProbe(std::map<std::pair<int, int>, double> table, double otherwise = 100)
       : table_(std::move(table)), otherwise_(otherwise) {}
   std::vector<double> measure(const std::vector<CpuPair>& pairs) override {
-    ++calls;
-    asked = pairs;
+    if (++calls == 1) asked = pairs;
     std::vector<double> results;
     for (const CpuPair& pair : pairs) {
       const auto found = table_.find({pair.first, pair.second});
@@ -40,7 +39,7 @@ class TableProbe final : public PairProbe {
     return results;
   }
   int calls = 0;
-  std::vector<CpuPair> asked;
+  std::vector<CpuPair> asked;  // in the first pass
 
  private:
   std::map<std::pair<int, int>, double> table_;
@@ -135,7 +134,8 @@ TEST_P(PlacementChoiceTest, PicksTheFastestPairAmongThoseSharingTheClosestCache)
     EXPECT_EQ(choice.pair, c.pair);
     EXPECT_NE(choice.pair.first, choice.pair.second);
   }
-  EXPECT_EQ(probe.calls, c.asked.empty() ? 0 : 1);
+  // Another pass only for a probe that measured less than half.
+  EXPECT_EQ(probe.calls, c.asked.empty() ? 0 : c.basis == PlacementBasis::unmeasured ? 3 : 1);
   EXPECT_EQ(sorted(probe.asked), sorted(c.asked));
   // Whatever it asks or picks lies within what the process may use.
   const std::vector<int>& allowed = c.topology.allowed;
@@ -180,22 +180,30 @@ INSTANTIATE_TEST_SUITE_P(
                    PlacementBasis::unmeasured, {}, all_pairs(range(0, 3)), -1}),
     [](const ::testing::TestParamInfo<ChoiceCase>& info) { return std::string(info.param.name); });
 
-TEST(PlacementChoice, ProbeCutShortChoosesAmongWhatItMeasured) {
-  // The budget ran out after two pairs: the unmeasured ones are no choice.
+TEST(PlacementChoice, ProbeCutShortGoesOnWithTheRestAndChoosesAmongWhatItMeasured) {
+  // Each pass measures its first two pairs only, as on a loaded machine.
   class ShortProbe final : public PairProbe {
    public:
     std::vector<double> measure(const std::vector<CpuPair>& pairs) override {
+      asked.push_back(pairs);
       std::vector<double> results(pairs.size(), not_measured);
-      results[0] = 300;
-      results[1] = 200;
+      results[0] = 300.0 - 10 * static_cast<double>(asked.size());
+      results[1] = 400;
       return results;
     }
+    std::vector<std::vector<CpuPair>> asked;
   } probe;
   const PlacementChoice choice = choose_placement(uniform_machine(5), probe);
+  // 10 pairs: 2, 4, then 6 measured, which is more than half.
+  ASSERT_EQ(probe.asked.size(), 3u);
+  EXPECT_EQ(probe.asked[1].size(), 8u);
+  EXPECT_EQ(probe.asked[2].size(), 6u);
+  EXPECT_EQ(probe.asked[1][0], probe.asked[0][2]);
   EXPECT_EQ(choice.basis, PlacementBasis::probe);
-  EXPECT_EQ(choice.measured, 2u);
+  EXPECT_EQ(choice.measured, 6u);
   EXPECT_EQ(choice.candidates, 10u);
-  EXPECT_EQ(choice.round_trip_ns, 200);
+  EXPECT_EQ(choice.round_trip_ns, 270);
+  EXPECT_EQ(choice.pair, probe.asked[2][0]);
 }
 
 TEST(PlacementChoice, ProbeCoversEveryProcessorBeforeItsBudgetCanRunOut) {
