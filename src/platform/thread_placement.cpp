@@ -343,7 +343,7 @@ const char* basis_name(PlacementBasis basis) {
   switch (basis) {
     case PlacementBasis::off: return "placement off";
     case PlacementBasis::one_processor: return "one processor";
-    case PlacementBasis::two_processors: return "the only two processors";
+    case PlacementBasis::two_processors: return "two processors, left to the system";
     case PlacementBasis::topology: return "the only pair sharing the closest cache";
     case PlacementBasis::probe: return "probe";
     case PlacementBasis::unmeasured: return "probe measured nothing";
@@ -381,9 +381,11 @@ PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe) 
     choice.basis = PlacementBasis::one_processor;
     return choice;
   }
+  // With two there is nothing to choose, and pinned the threads ran slower
+  // than where the system puts them: it can still let them share one
+  // processor while the other is busy.
   if (allowed.size() == 2) {
     choice.basis = PlacementBasis::two_processors;
-    choice.pinned = true;
     choice.pair = {allowed[0], allowed[1]};
     choice.candidates = 1;
     return choice;

@@ -38,7 +38,7 @@ class PairProbe {
 enum class PlacementBasis {
   off,            // asked not to place
   one_processor,  // nothing to choose; nothing is pinned
-  two_processors, // the only pair
+  two_processors, // nothing to choose; nothing is pinned either
   topology,       // the only pair sharing the closest cache
   probe,          // the fastest measured pair
   unmeasured,     // the probe measured nothing; nothing is pinned

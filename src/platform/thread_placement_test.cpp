@@ -128,6 +128,7 @@ TEST_P(PlacementChoiceTest, PicksTheFastestPairAmongThoseSharingTheClosestCache)
   EXPECT_EQ(choice.basis, c.basis);
   EXPECT_EQ(choice.shared_level, c.shared_level);
   const bool pins = c.basis != PlacementBasis::one_processor &&
+                    c.basis != PlacementBasis::two_processors &&
                     c.basis != PlacementBasis::unmeasured;
   EXPECT_EQ(choice.pinned, pins);
   if (pins) {
