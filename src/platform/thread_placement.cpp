@@ -38,6 +38,9 @@ constexpr int probe_passes = 3;
 // lost the processor to other work; unpinned, the system would move it.
 constexpr std::chrono::milliseconds watch_period{100};
 constexpr double busy_share = 0.3;
+// Then the pair is chosen anew, this many times in a run, before both
+// threads are let go.
+constexpr std::size_t most_moves = 3;
 
 std::vector<int> intersection(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> both;
@@ -494,6 +497,11 @@ struct PairedThread::State {
   ThreadHandle receiver;
   ThreadHandle generator;  // only while the generator runs: a thread id is reused
   std::optional<clock::duration> let_go_after;
+  struct Move {
+    clock::duration after;
+    CpuPair pair;
+  };
+  std::vector<Move> moves;
   // How long each waited for its processor while the generator ran.
   std::chrono::nanoseconds receiver_waited{0};
   std::optional<std::chrono::nanoseconds> receiver_waited_before;
@@ -520,6 +528,12 @@ struct PairedThread::State {
     body();
   }
 
+  // Moves both threads to |pair|; false when either refuses.
+  bool move_to(const CpuPair& pair) {
+    return receiver.set_cpus({pair.first}) && generator.valid() &&
+           generator.set_cpus({pair.second});
+  }
+
   void watch() {
     std::unique_lock<std::mutex> lock(mutex);
     struct Watched {
@@ -527,6 +541,10 @@ struct PairedThread::State {
       std::optional<std::chrono::nanoseconds> waited;
     } watched[] = {{receiver, receiver.waiting_time()}, {generator, generator.waiting_time()}};
     clock::time_point last = clock::now();
+    CpuPair pair = choice.pair;
+    // Processors found busy: a probe only sees that a processor is free for
+    // the moment, so it would often choose them again.
+    CpuTopology elsewhere = topology;
     while (!wake.wait_for(lock, watch_period, [this] { return stopping; })) {
       const clock::time_point now = clock::now();
       const double period = std::chrono::duration<double, std::nano>(now - last).count();
@@ -537,16 +555,32 @@ struct PairedThread::State {
         if (waited && w.waited && period > 0 &&
             static_cast<double>((*waited - *w.waited).count()) > busy_share * period) {
           busy = true;
+          const int cpu = &w.thread == &receiver ? pair.first : pair.second;
+          std::erase(elsewhere.allowed, cpu);
         }
         w.waited = waited;
       }
-      if (busy) {
-        set_channel_threads_have_own_processors(false);
-        receiver.set_cpus(allowed);
-        generator.set_cpus(allowed);
-        let_go_after = now - started;
-        return;
+      if (!busy) continue;
+      // Other work took a processor of the pair: another pair may be free.
+      // The probe takes milliseconds, while the generator may end.
+      if (moves.size() < most_moves) {
+        lock.unlock();
+        const PlacementChoice next = choose_placement(elsewhere, *make_system_probe());
+        lock.lock();
+        if (stopping || !generator.valid()) return;
+        if (next.pinned && move_to(next.pair)) {
+          pair = next.pair;
+          moves.push_back({clock::now() - started, next.pair});
+          for (Watched& w : watched) w.waited = w.thread.waiting_time();
+          last = clock::now();
+          continue;
+        }
       }
+      set_channel_threads_have_own_processors(false);
+      receiver.set_cpus(allowed);
+      generator.set_cpus(allowed);
+      let_go_after = clock::now() - started;
+      return;
     }
   }
 
@@ -571,6 +605,12 @@ struct PairedThread::State {
         };
         text += "; waited for a processor: receiver " + ms(receiver_waited) + " ms, generator " +
                 ms(generator_waited) + " ms";
+      }
+      for (const Move& move : moves) {
+        text += "; moved to " + std::to_string(move.pair.first) + "+" +
+                std::to_string(move.pair.second) + " after " +
+                number(std::chrono::duration<double>(move.after).count(), 2) +
+                " s: a processor was busy";
       }
       if (let_go_after) {
         text += "; let go after " +
