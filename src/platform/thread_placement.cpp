@@ -617,7 +617,9 @@ struct PairedThread::State {
                 number(std::chrono::duration<double>(*let_go_after).count(), 2) +
                 " s: a processor was busy";
       }
-      write_error_text(text + "\n");
+      // A diagnostic for the person measuring: the run's outcome does not
+      // depend on whether it could be written.
+      static_cast<void>(write_error_text(text + "\n"));
     }
     report = false;
     pinned = false;
