@@ -39,6 +39,23 @@ double junction_speed_squared(const Axes& before, const Axes& after, double acce
   return acceleration * limits.junction_deviation * sin_half / (1.0 - sin_half);
 }
 
+// In binary floating point sqrt(v * v) is |v| exactly, as long as the
+// square neither overflows nor underflows: along one axis the root can be
+// skipped without changing a bit of the result.
+bool root_of_square_is_exact(double magnitude) {
+  return magnitude > 1e-150 && magnitude < 1e150;
+}
+
+// |(x, y, z)| of |delta|. Most moves go along one axis, and their length is
+// that axis's distance.
+double head_length(const Axes& delta) {
+  double x = std::fabs(delta[0]), y = std::fabs(delta[1]), z = std::fabs(delta[2]);
+  int moving = (x != 0.0) + (y != 0.0) + (z != 0.0);
+  if (moving == 0) return 0.0;
+  if (moving == 1 && root_of_square_is_exact(x + y + z)) return x + y + z;
+  return std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
+}
+
 }  // namespace
 
 double trapezoid_seconds(double length, double entry, double exit, double nominal,
@@ -61,7 +78,7 @@ MotionPlanner::MotionPlanner(const MotionLimits& limits)
       start_squared_(rest_squared_) {}
 
 void MotionPlanner::add_move(const Axes& delta, double feed) {
-  double xyz = std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
+  double xyz = head_length(delta);
   // The path length is that of the head; only a move of the filament alone
   // is measured along the filament.
   double length = xyz > 0.0 ? xyz : std::fabs(delta[3]);
@@ -78,7 +95,13 @@ void MotionPlanner::add_move(const Axes& delta, double feed) {
 
   // The direction includes E: turning from a head move to a filament-only
   // move is a corner like any other.
-  double per_full = 1.0 / std::sqrt(xyz * xyz + delta[3] * delta[3]);
+  // When the head or the filament moves alone, the full length is the
+  // path length (the root of a square, see head_length).
+  double per_full = per_mm;
+  if (xyz > 0.0 && delta[3] != 0.0)
+    per_full = 1.0 / std::sqrt(xyz * xyz + delta[3] * delta[3]);
+  else if (!root_of_square_is_exact(length))
+    per_full = 1.0 / std::sqrt(length * length);
   Axes direction;
   for (std::size_t i = 0; i < 4; ++i) direction[i] = delta[i] * per_full;
   double nominal_squared = move.nominal * move.nominal;
