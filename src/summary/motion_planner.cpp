@@ -22,23 +22,6 @@ double limited_by_axes(double value, const Axes& share, const Axes& limit) {
   return value;
 }
 
-// The acceleration through a corner is along the change of direction, so the
-// axes' limits apply along that. Returns the squared speed.
-double junction_speed_squared(const Axes& before, const Axes& after, double acceleration,
-                              const MotionLimits& limits) {
-  double cos_theta = 0.0;
-  for (std::size_t i = 0; i < 4; ++i) cos_theta -= before[i] * after[i];
-  if (cos_theta > straight_cosine) return limits.minimum_speed * limits.minimum_speed;
-  if (cos_theta < -straight_cosine) return HUGE_VAL;  // straight on
-  Axes change;
-  // |after - before|² of two unit vectors.
-  double inverse = 1.0 / std::sqrt(2.0 + 2.0 * cos_theta);
-  for (std::size_t i = 0; i < 4; ++i) change[i] = std::fabs(after[i] - before[i]) * inverse;
-  acceleration = limited_by_axes(acceleration, change, limits.max_acceleration);
-  double sin_half = std::sqrt(0.5 * (1.0 - cos_theta));
-  return acceleration * limits.junction_deviation * sin_half / (1.0 - sin_half);
-}
-
 // In binary floating point sqrt(v * v) is |v| exactly, as long as the
 // square neither overflows nor underflows: along one axis the root can be
 // skipped without changing a bit of the result.
@@ -61,6 +44,12 @@ double head_length(const Axes& delta) {
 double trapezoid_seconds(double length, double entry, double exit, double nominal,
                          double acceleration) {
   nominal = std::max({nominal, entry, exit});
+  // Cruising all the way through, as most moves do: the terms of speeding up
+  // and slowing down below are zero, and this is what is left of them. (With
+  // squares out of range they are not.)
+  if (entry == nominal && exit == nominal && acceleration > 0.0 &&
+      root_of_square_is_exact(nominal))
+    return length / nominal;
   double rise = (nominal * nominal - entry * entry) / (2.0 * acceleration);
   double fall = (nominal * nominal - exit * exit) / (2.0 * acceleration);
   if (rise + fall <= length)
@@ -108,7 +97,7 @@ void MotionPlanner::add_move(const Axes& delta, double feed) {
   move.max_entry = rest_squared_;
   if (last_nominal_squared_ > 0.0) {
     double junction =
-        junction_speed_squared(last_direction_, direction, move.acceleration, limits_);
+        junction_speed_squared(last_direction_, direction, move.acceleration);
     move.max_entry =
         std::max(std::min({junction, nominal_squared, last_nominal_squared_}), rest_squared_);
   }
@@ -119,6 +108,36 @@ void MotionPlanner::add_move(const Axes& delta, double feed) {
   ++count_;
   plan_backward();
   if (count_ == lookahead_moves) run_oldest();
+}
+
+// The acceleration through a corner is along the change of direction, so the
+// axes' limits apply along that. Returns the squared speed.
+double MotionPlanner::junction_speed_squared(const Axes& before, const Axes& after,
+                                             double acceleration) {
+  double cos_theta = 0.0;
+  for (std::size_t i = 0; i < 4; ++i) cos_theta -= before[i] * after[i];
+  if (cos_theta > straight_cosine) return rest_squared_;
+  if (cos_theta < -straight_cosine) return HUGE_VAL;  // straight on
+  // A toolpath turns through the same few angles over and over (mostly right
+  // angles): the roots and the speed are worked out again only when the
+  // angle or the acceleration changes.
+  if (cos_theta != corner_.cos_theta) {
+    corner_.cos_theta = cos_theta;
+    // |after - before|² of two unit vectors.
+    corner_.per_change = 1.0 / std::sqrt(2.0 + 2.0 * cos_theta);
+    corner_.sin_half = std::sqrt(0.5 * (1.0 - cos_theta));
+    corner_.acceleration = not_yet;
+  }
+  Axes change;
+  for (std::size_t i = 0; i < 4; ++i)
+    change[i] = std::fabs(after[i] - before[i]) * corner_.per_change;
+  acceleration = limited_by_axes(acceleration, change, limits_.max_acceleration);
+  if (acceleration != corner_.acceleration) {
+    corner_.acceleration = acceleration;
+    corner_.speed_squared = acceleration * limits_.junction_deviation * corner_.sin_half /
+                            (1.0 - corner_.sin_half);
+  }
+  return corner_.speed_squared;
 }
 
 void MotionPlanner::stop() {
@@ -147,7 +166,9 @@ void MotionPlanner::plan_backward() {
 void MotionPlanner::run_oldest() {
   Move& m = at(0);
   double exit_squared = std::min(count_ > 1 ? at(1).entry : rest_squared_, start_squared_ + m.reach);
-  double exit = std::sqrt(exit_squared);
+  // Most moves leave at the speed the one before left at: no new root.
+  if (exit_squared != last_root_.squared) last_root_ = {exit_squared, std::sqrt(exit_squared)};
+  double exit = last_root_.root;
   seconds_ += trapezoid_seconds(m.length, start_speed_, exit, m.nominal, m.acceleration);
   start_speed_ = exit;
   start_squared_ = exit_squared;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <cstddef>
 
 namespace summary {
@@ -59,6 +60,23 @@ class MotionPlanner {
     double entry;         // as far as the moves after it allow
   };
 
+  // Compares unequal to every value: nothing remembered yet.
+  static constexpr double not_yet = std::numeric_limits<double>::quiet_NaN();
+  // The last corner worked out.
+  struct Corner {
+    double cos_theta = not_yet;
+    double per_change = 0.0;  // 1 / |after - before|
+    double sin_half = 0.0;
+    double acceleration = not_yet;
+    double speed_squared = 0.0;  // for that angle and acceleration
+  };
+  // The last square root taken.
+  struct Root {
+    double squared = not_yet;
+    double root = 0.0;
+  };
+
+  double junction_speed_squared(const Axes& before, const Axes& after, double acceleration);
   Move& at(std::size_t i) { return window_[(first_ + i) % lookahead_moves]; }
   void plan_backward();
   void run_oldest();
@@ -74,6 +92,8 @@ class MotionPlanner {
   Axes last_direction_{};
   double last_nominal_squared_ = 0.0;  // 0 when the machine is at rest
   double seconds_ = 0.0;
+  Corner corner_;
+  Root last_root_;
 };
 
 // Seconds to cover |length| mm starting at |entry| and ending at |exit| mm/s,
