@@ -1,76 +1,11 @@
 #include "summary/print_summary.h"
 
 #include <algorithm>
-#include <charconv>
 #include <numbers>
 
+#include "summary/gcode_words.h"
+
 namespace summary {
-
-namespace {
-
-constexpr double powers_of_ten[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
-                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// Reads a number such as "-70.000" at |p| into |value| and returns where it
-// ends, or nullptr when there is none. Up to 15 digits the digits are an
-// exact integer and one division rounds it correctly, the same result as
-// std::from_chars, which takes every other form.
-const char* read_number(const char* p, const char* end, double& value) {
-  const char* start = p;
-  bool negative = p < end && *p == '-';
-  if (negative || (p < end && *p == '+')) ++p;
-  std::uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; p < end; ++p) {
-    if (*p >= '0' && *p <= '9') {
-      digits = digits * 10 + static_cast<unsigned>(*p - '0');
-      ++count;
-      if (point) ++decimals;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (count == 0) return nullptr;
-  if (count <= 15 && (p == end || (*p != 'e' && *p != 'E'))) {
-    value = static_cast<double>(digits) / powers_of_ten[decimals];
-    if (negative) value = -value;
-    return p;
-  }
-  if (*start == '+') ++start;
-  auto [ptr, ec] = std::from_chars(start, end, value);
-  return ec == std::errc() ? ptr : nullptr;
-}
-
-int axis_of(char letter) {
-  switch (letter) {
-    case 'X': return 0;
-    case 'Y': return 1;
-    case 'Z': return 2;
-    case 'E': return 3;
-    default: return -1;
-  }
-}
-
-// Calls |each(letter, value)| for every word "L<number>" after the command.
-template <typename Each>
-void for_each_word(const char* p, const char* end, Each each) {
-  while (p < end) {
-    char letter = *p++;
-    if (letter == ';') return;
-    if (letter < 'A' || letter > 'Z') continue;
-    double value;
-    const char* after = read_number(p, end, value);
-    if (!after) continue;
-    each(letter, value);
-    p = after;
-  }
-}
-
-}  // namespace
 
 PrintSummary::PrintSummary(const MotionLimits& limits) : planner_(limits) {}
 
@@ -79,12 +14,19 @@ void PrintSummary::add_line(const char* text, std::size_t length) {
   figures_.bytes += length;
   const char* end = text + length;
   while (end > text && (end[-1] == '\n' || end[-1] == '\r')) --end;
+  // Nearly every line is a move in the program's own form.
+  MoveWords words;
+  if (end - text > 3 && text[0] == 'G' && text[1] == '1' && text[2] == ' ' &&
+      read_written_move(text + 3, end, words)) {
+    move(words);
+    return;
+  }
   if (end - text < 2 || (text[0] != 'G' && text[0] != 'M')) return;
   double number;
   const char* p = read_number(text + 1, end, number);
   if (!p) return;
   if (text[0] == 'G') {
-    if (number == 0.0 || number == 1.0) move(p, end);
+    if (number == 0.0 || number == 1.0) move(read_move_words(p, end));
     else if (number == 92.0) set_position(p, end);
     else if (number == 28.0) home(p, end);
   } else if (number == 109.0) {
@@ -92,12 +34,11 @@ void PrintSummary::add_line(const char* text, std::size_t length) {
   }
 }
 
-void PrintSummary::move(const char* p, const char* end) {
+void PrintSummary::move(const MoveWords& words) {
+  if (words.has(MoveWords::feed_word)) feed_ = words.value[MoveWords::feed_word] / 60.0;
   Axes target = position_;
-  for_each_word(p, end, [&](char letter, double value) {
-    if (letter == 'F') feed_ = value / 60.0;
-    else if (int axis = axis_of(letter); axis >= 0) target[axis] = value;
-  });
+  for (std::size_t i = 0; i < 4; ++i)
+    if (words.has(static_cast<int>(i))) target[i] = words.value[i];
   Axes delta;
   for (std::size_t i = 0; i < 4; ++i) delta[i] = target[i] - position_[i];
   planner_.add_move(delta, feed_);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "summary/gcode_words.h"
 #include "summary/motion_planner.h"
 
 namespace summary {
@@ -50,7 +51,7 @@ class PrintSummary {
   PrintFigures finish();
 
  private:
-  void move(const char* p, const char* end);
+  void move(const MoveWords& words);
   void set_position(const char* p, const char* end);
   void home(const char* p, const char* end);
 
