@@ -83,9 +83,8 @@ void MotionPlanner::add_move(const Axes& delta, double feed) {
   move.reach = 2.0 * move.acceleration * length;
 
   // The direction includes E: turning from a head move to a filament-only
-  // move is a corner like any other.
-  // When the head or the filament moves alone, the full length is the
-  // path length (the root of a square, see head_length).
+  // move is a corner like any other. When the head or the filament moves
+  // alone, the full length is the path length (see head_length).
   double per_full = per_mm;
   if (xyz > 0.0 && delta[3] != 0.0)
     per_full = 1.0 / std::sqrt(xyz * xyz + delta[3] * delta[3]);
