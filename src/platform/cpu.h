@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace platform {
 
 // Processors this process may run on (its affinity mask), at least 1. A
@@ -14,6 +16,12 @@ int usable_cpu_count();
 // sleep would go on waking each other slowly for the rest of the run.
 bool channel_threads_have_own_processors();
 void set_channel_threads_have_own_processors(bool own);
+
+// Replies given on the channel so far in this process. The receiving side
+// counts them; the thread placement reads the count to see how fast the run
+// goes.
+std::uint64_t channel_replies();
+void count_channel_reply();
 
 // Tells the processor that the caller is in a spin-wait loop.
 inline void cpu_relax() {

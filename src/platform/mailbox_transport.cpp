@@ -224,6 +224,7 @@ class MailboxTransport final : public LineTransport {
                                                 std::memory_order_relaxed));
     server_.message_in_hand = false;
     wake_if_asleep(state);
+    count_channel_reply();
     return true;
   }
 

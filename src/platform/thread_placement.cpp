@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/cpu.h"
+#include "platform/pair_watch.h"
 #include "platform/user_output.h"
 
 namespace platform {
@@ -38,9 +39,11 @@ constexpr int probe_passes = 3;
 // lost the processor to other work; unpinned, the system would move it.
 constexpr std::chrono::milliseconds watch_period{100};
 constexpr double busy_share = 0.3;
-// Then the pair is chosen anew, this many times in a run, before both
-// threads are let go.
-constexpr std::size_t most_moves = 3;
+
+// The pace a probed pair promises.
+double promise_of(const PlacementChoice& choice) {
+  return choice.basis == PlacementBasis::probe ? promised_rate(choice.round_trip_ns) : 0;
+}
 
 std::vector<int> intersection(const std::vector<int>& a, const std::vector<int>& b) {
   std::vector<int> both;
@@ -367,6 +370,13 @@ PlacementMode mode_from_environment() {
 
 std::atomic<bool> own_processors{false};
 
+// Written by one thread only, so a plain store does; kept on a line of its
+// own so that the watcher's reads do not disturb the channel's.
+struct alignas(128) ReplyCount {
+  std::atomic<std::uint64_t> value{0};
+};
+ReplyCount replies;
+
 }  // namespace
 
 bool channel_threads_have_own_processors() {
@@ -375,6 +385,13 @@ bool channel_threads_have_own_processors() {
 
 void set_channel_threads_have_own_processors(bool own) {
   own_processors.store(own, std::memory_order_relaxed);
+}
+
+std::uint64_t channel_replies() { return replies.value.load(std::memory_order_relaxed); }
+
+void count_channel_reply() {
+  replies.value.store(replies.value.load(std::memory_order_relaxed) + 1,
+                      std::memory_order_relaxed);
 }
 
 PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe) {
@@ -496,12 +513,13 @@ struct PairedThread::State {
   bool stopping = false;
   ThreadHandle receiver;
   ThreadHandle generator;  // only while the generator runs: a thread id is reused
-  std::optional<clock::duration> let_go_after;
-  struct Move {
+  bool let_go = false;
+  struct Event {
     clock::duration after;
+    WatchVerdict verdict;
     CpuPair pair;
   };
-  std::vector<Move> moves;
+  std::vector<Event> events;
   // How long each waited for its processor while the generator ran.
   std::chrono::nanoseconds receiver_waited{0};
   std::optional<std::chrono::nanoseconds> receiver_waited_before;
@@ -511,7 +529,7 @@ struct PairedThread::State {
     if (set_current_thread_cpus({choice.pair.second})) {
       std::lock_guard<std::mutex> lock(mutex);
       generator = ThreadHandle::current();
-      if (!let_go_after) set_channel_threads_have_own_processors(true);
+      if (!let_go) set_channel_threads_have_own_processors(true);
     }
     struct Forget {
       State& state;
@@ -534,6 +552,9 @@ struct PairedThread::State {
            generator.set_cpus({pair.second});
   }
 
+  // Every period the watcher tells PairWatch how fast the run went and
+  // whether either thread kept waiting for its processor, and does what it
+  // says.
   void watch() {
     std::unique_lock<std::mutex> lock(mutex);
     struct Watched {
@@ -541,14 +562,27 @@ struct PairedThread::State {
       std::optional<std::chrono::nanoseconds> waited;
     } watched[] = {{receiver, receiver.waiting_time()}, {generator, generator.waiting_time()}};
     clock::time_point last = clock::now();
+    std::uint64_t replies_then = channel_replies();
+    auto restart_period = [&] {
+      for (Watched& w : watched) w.waited = w.thread.waiting_time();
+      last = clock::now();
+      replies_then = channel_replies();
+    };
     CpuPair pair = choice.pair;
-    // Processors found busy: a probe only sees that a processor is free for
-    // the moment, so it would often choose them again.
+    // Processors found busy or slow: a probe only sees that a processor is
+    // free for the moment, so it would often choose them again.
     CpuTopology elsewhere = topology;
+    PairWatch judge(promise_of(choice));
     while (!wake.wait_for(lock, watch_period, [this] { return stopping; })) {
+      // Once the generator is through, the pace says nothing more.
+      if (!generator.valid()) return;
       const clock::time_point now = clock::now();
       const double period = std::chrono::duration<double, std::nano>(now - last).count();
+      const std::uint64_t replies_now = channel_replies();
+      const double rate =
+          period > 0 ? static_cast<double>(replies_now - replies_then) * 1e9 / period : 0;
       last = now;
+      replies_then = replies_now;
       bool busy = false;
       for (Watched& w : watched) {
         const std::optional<std::chrono::nanoseconds> waited = w.thread.waiting_time();
@@ -560,28 +594,88 @@ struct PairedThread::State {
         }
         w.waited = waited;
       }
-      if (!busy) continue;
-      // Other work took a processor of the pair: another pair may be free.
-      // The probe takes milliseconds, while the generator may end.
-      if (moves.size() < most_moves) {
-        lock.unlock();
-        const PlacementChoice next = choose_placement(elsewhere, *make_system_probe());
-        lock.lock();
-        if (stopping || !generator.valid()) return;
-        if (next.pinned && move_to(next.pair)) {
-          pair = next.pair;
-          moves.push_back({clock::now() - started, next.pair});
-          for (Watched& w : watched) w.waited = w.thread.waiting_time();
-          last = clock::now();
+      const WatchVerdict verdict = judge.judge(rate, busy);
+      const auto record = [&] { events.push_back({clock::now() - started, verdict, pair}); };
+      switch (verdict.step) {
+        case WatchStep::stay:
           continue;
-        }
+        case WatchStep::stop:
+          return;
+        case WatchStep::pin_again:
+          if (move_to(pair)) {
+            set_channel_threads_have_own_processors(true);
+            let_go = false;
+            record();
+          }
+          return;
+        case WatchStep::let_go:
+          set_channel_threads_have_own_processors(false);
+          receiver.set_cpus(allowed);
+          generator.set_cpus(allowed);
+          let_go = true;
+          record();
+          restart_period();
+          continue;
+        case WatchStep::choose_anew:
+          break;
       }
-      set_channel_threads_have_own_processors(false);
-      receiver.set_cpus(allowed);
-      generator.set_cpus(allowed);
-      let_go_after = clock::now() - started;
-      return;
+      if (!busy) {
+        // Slow, not busy: either processor may be the cause.
+        std::erase(elsewhere.allowed, pair.first);
+        std::erase(elsewhere.allowed, pair.second);
+      }
+      // The probe takes milliseconds, while the generator may end.
+      lock.unlock();
+      const PlacementChoice next = choose_placement(elsewhere, *make_system_probe());
+      lock.lock();
+      if (stopping || !generator.valid()) return;
+      if (!next.pinned) {
+        judge.not_moved();
+        continue;
+      }
+      if (!move_to(next.pair)) {
+        // Half moved: better where the system likes than split.
+        set_channel_threads_have_own_processors(false);
+        receiver.set_cpus(allowed);
+        generator.set_cpus(allowed);
+        let_go = true;
+        return;
+      }
+      pair = next.pair;
+      record();
+      judge.moved(promise_of(next));
+      restart_period();
     }
+  }
+
+  static std::string describe(const Event& event) {
+    auto millions = [](double rate) { return number(rate / 1e6, 2); };
+    const WatchVerdict& verdict = event.verdict;
+    std::string text = "; ";
+    switch (verdict.step) {
+      case WatchStep::choose_anew: text += "moved to "; break;
+      case WatchStep::let_go: text += "let go of "; break;
+      case WatchStep::pin_again: text += "back to "; break;
+      case WatchStep::stay:
+      case WatchStep::stop: break;
+    }
+    text += std::to_string(event.pair.first) + "+" + std::to_string(event.pair.second) +
+            " after " + number(std::chrono::duration<double>(event.after).count(), 2) + " s: ";
+    const std::string pace = millions(verdict.rate) + " million lines a second";
+    switch (verdict.cause) {
+      case WatchCause::busy: text += "a processor was busy"; break;
+      case WatchCause::behind_best:
+        text += "the run fell to " + pace + ", its best " + millions(verdict.against);
+        break;
+      case WatchCause::short_of_probe:
+        text += "the run went at " + pace + ", the probe promised " + millions(verdict.against);
+        break;
+      case WatchCause::slower_unpinned:
+        text += "let go it went at " + pace + ", there " + millions(verdict.against);
+        break;
+      case WatchCause::none: break;
+    }
+    return text;
   }
 
   void finish() {
@@ -606,17 +700,7 @@ struct PairedThread::State {
         text += "; waited for a processor: receiver " + ms(receiver_waited) + " ms, generator " +
                 ms(generator_waited) + " ms";
       }
-      for (const Move& move : moves) {
-        text += "; moved to " + std::to_string(move.pair.first) + "+" +
-                std::to_string(move.pair.second) + " after " +
-                number(std::chrono::duration<double>(move.after).count(), 2) +
-                " s: a processor was busy";
-      }
-      if (let_go_after) {
-        text += "; let go after " +
-                number(std::chrono::duration<double>(*let_go_after).count(), 2) +
-                " s: a processor was busy";
-      }
+      for (const Event& event : events) text += describe(event);
       // A diagnostic for the person measuring: the run's outcome does not
       // depend on whether it could be written.
       static_cast<void>(write_error_text(text + "\n"));
