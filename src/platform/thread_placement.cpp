@@ -518,6 +518,7 @@ struct PairedThread::State {
     clock::duration after;
     WatchVerdict verdict;
     CpuPair pair;
+    std::optional<PlacementChoice> unmoved;  // a new choice that pinned nothing
   };
   std::vector<Event> events;
   // How long each waited for its processor while the generator ran.
@@ -595,7 +596,7 @@ struct PairedThread::State {
         w.waited = waited;
       }
       const WatchVerdict verdict = judge.judge(rate, busy);
-      const auto record = [&] { events.push_back({clock::now() - started, verdict, pair}); };
+      const auto record = [&] { events.push_back({clock::now() - started, verdict, pair, {}}); };
       switch (verdict.step) {
         case WatchStep::stay:
           continue;
@@ -630,6 +631,7 @@ struct PairedThread::State {
       lock.lock();
       if (stopping || !generator.valid()) return;
       if (!next.pinned) {
+        events.push_back({clock::now() - started, verdict, pair, next});
         judge.not_moved();
         continue;
       }
@@ -652,6 +654,12 @@ struct PairedThread::State {
     auto millions = [](double rate) { return number(rate / 1e6, 2); };
     const WatchVerdict& verdict = event.verdict;
     std::string text = "; ";
+    if (event.unmoved) {
+      return text + "no other pair after " +
+             number(std::chrono::duration<double>(event.after).count(), 2) + " s (" +
+             basis_name(event.unmoved->basis) + ", " + std::to_string(event.unmoved->measured) +
+             " of " + std::to_string(event.unmoved->candidates) + " pairs)";
+    }
     switch (verdict.step) {
       case WatchStep::choose_anew: text += "moved to "; break;
       case WatchStep::let_go: text += "let go of "; break;

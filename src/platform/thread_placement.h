@@ -72,8 +72,9 @@ std::string describe_placement(const CpuTopology& topology, const PlacementChoic
 
 // A thread started to run beside the caller. While it runs, both stay on the
 // chosen pair; if one of them then keeps waiting for its processor (it is
-// busy with other work), the pair is chosen anew, a few times at most, and
-// then both are let go where the system likes.
+// busy with other work), or the run's pace falls far behind, the pair is
+// chosen anew, a few times at most, and then both are let go where the
+// system likes (see PairWatch).
 class PairedThread {
  public:
   PairedThread();
