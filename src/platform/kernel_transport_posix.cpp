@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "platform/cpu.h"
+
 namespace platform {
 namespace {
 
@@ -95,7 +97,9 @@ class KernelTransport final : public LineTransport {
   }
 
   bool server_write_reply(char byte) override {
-    return server_fd_ >= 0 && send_all(server_fd_, &byte, 1);
+    if (server_fd_ < 0 || !send_all(server_fd_, &byte, 1)) return false;
+    count_channel_reply();
+    return true;
   }
 
   void server_close() override { close_descriptor(server_fd_); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -197,12 +198,15 @@ TEST_P(LineTransportTest, LockStepStress) {
     }
   });
   ASSERT_TRUE(link_->server_wait_for_client());
+  const std::uint64_t replies_before = channel_replies();
   for (int i = 0; i < exchanges; ++i) {
     ASSERT_EQ(read_message(), "G1 X" + std::to_string(i) + "\n");
     ASSERT_TRUE(link_->server_write_reply(static_cast<char>(i % 256)));
   }
   EXPECT_EQ(read_message(), "");
   client.join();
+  // The thread placement reads the run's pace from this count.
+  EXPECT_EQ(channel_replies() - replies_before, static_cast<std::uint64_t>(exchanges));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineTransportTest, testing::ValuesIn(transport_cases),

@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/cpu.h"
+
 namespace platform {
 namespace {
 
@@ -135,7 +137,9 @@ class NamedPipeTransport final : public LineTransport {
   }
 
   bool server_write_reply(char byte) override {
-    return server_ != nullptr && write_all(server_, &byte, 1);
+    if (server_ == nullptr || !write_all(server_, &byte, 1)) return false;
+    count_channel_reply();
+    return true;
   }
 
   // Only the handle: disconnecting would drop the last reply unread, and the
