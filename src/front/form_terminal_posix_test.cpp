@@ -160,6 +160,11 @@ class TerminalSession {
     return wait_for([&](const std::string& s) { return contains(s, text); }, limit);
   }
 
+  // The whole form: a repaint goes from the top down, and the prompt shows
+  // before the frame's last row is drawn, which a loaded machine lets tmux
+  // show half done.
+  std::string wait_for_form();
+
   // The pane's last line once the program has ended.
   std::string wait_for_exit(std::chrono::seconds limit = screen_limit) {
     std::string shown = wait_for_text("visor-exit=", limit);
@@ -182,6 +187,12 @@ class TerminalSession {
 const std::string calibration_prompt =
     "Entrez valeur calibrage plateau (valeur comprise entre -40.000 et 200.000):";
 const std::string temperature_prompt = "Entrez valeur temp\u00e9rature chauffe";
+
+std::string TerminalSession::wait_for_form() {
+  return wait_for([](const std::string& s) {
+    return contains(s, calibration_prompt) && row_of(s, 21).ends_with("\u2500\u2518");
+  });
+}
 const std::string speed_prompt = "Entrez valeur vitesse d'impression";
 const std::string error_text = "Erreur:           nombre entr\u00e9 invalide";
 const std::string completion_text = "Fichier cr\u00e9\u00e9:     rodeza0.g (dans r\u00e9pertoire courant)";
@@ -223,7 +234,7 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
   TerminalSession session(dir.path(), 120, 30, locale.empty() ? "C.UTF-8" : locale);
   ASSERT_TRUE(session.started());
 
-  std::string form = session.wait_for_text(calibration_prompt);
+  std::string form = session.wait_for_form();
   EXPECT_EQ(row_of(form, 4), std::string(35, ' ') + "Halvorimbastic - Impression 3d magis rodeza");
   EXPECT_EQ(row_of(form, 11), framed("Objet 3d:         visi\u00e8re", 25));
   EXPECT_TRUE(row_of(form, 9).starts_with(" \u250c\u2500")) << row_of(form, 9);
@@ -234,7 +245,10 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
   // A resize while the lines stream in: the run goes on and repaints.
   session.resize(100, 30);
   session.resize(130, 32);
-  std::string done = session.wait_for_text(completion_text, run_limit);
+  // The summary's lines come after the result line.
+  std::string done = session.wait_for(
+      [](const std::string& s) { return contains(s, completion_text) && contains(s, filament_line); },
+      run_limit);
 
   EXPECT_EQ(row_of(done, 13), framed("Ecriture gcode:   G28", 21));
   EXPECT_EQ(row_of(done, 14),
@@ -506,7 +520,7 @@ TEST(FormInTerminal, SmallTerminalAsksForMoreRoomUntilTheFormFits) {
   EXPECT_FALSE(contains(small, "Halvorimbastic"));
 
   session.resize(119, 22);
-  std::string form = session.wait_for_text(calibration_prompt);
+  std::string form = session.wait_for_form();
   EXPECT_FALSE(contains(form, "trop petite"));
   EXPECT_TRUE(row_of(form, 21).ends_with("\u2500\u2518")) << form;
   session.type({"7", "Enter"});
