@@ -521,6 +521,8 @@ struct PairedThread::State {
     std::optional<PlacementChoice> unmoved;  // a new choice that pinned nothing
   };
   std::vector<Event> events;
+  // The paces of the periods watched, lines a second.
+  std::vector<double> paces;
   // How long each waited for its processor while the generator ran.
   std::chrono::nanoseconds receiver_waited{0};
   std::optional<std::chrono::nanoseconds> receiver_waited_before;
@@ -595,6 +597,7 @@ struct PairedThread::State {
         }
         w.waited = waited;
       }
+      paces.push_back(rate);
       const WatchVerdict verdict = judge.judge(rate, busy);
       const auto record = [&] { events.push_back({clock::now() - started, verdict, pair, {}}); };
       switch (verdict.step) {
@@ -709,6 +712,12 @@ struct PairedThread::State {
                 ms(generator_waited) + " ms";
       }
       for (const Event& event : events) text += describe(event);
+      if (!paces.empty()) {
+        const auto [slowest, fastest] = std::minmax_element(paces.begin(), paces.end());
+        text += "; " + std::to_string(paces.size()) + " periods of " +
+                std::to_string(watch_period.count()) + " ms at " + number(*slowest / 1e6, 2) +
+                " to " + number(*fastest / 1e6, 2) + " million lines a second";
+      }
       // A diagnostic for the person measuring: the run's outcome does not
       // depend on whether it could be written.
       static_cast<void>(write_error_text(text + "\n"));
