@@ -576,6 +576,12 @@ struct PairedThread::State {
     // free for the moment, so it would often choose them again.
     CpuTopology elsewhere = topology;
     PairWatch judge(promise_of(choice));
+    auto let_both_go = [&] {
+      set_channel_threads_have_own_processors(false);
+      receiver.set_cpus(allowed);
+      generator.set_cpus(allowed);
+      let_go = true;
+    };
     while (!wake.wait_for(lock, watch_period, [this] { return stopping; })) {
       // Once the generator is through, the pace says nothing more.
       if (!generator.valid()) return;
@@ -610,13 +616,12 @@ struct PairedThread::State {
             set_channel_threads_have_own_processors(true);
             let_go = false;
             record();
+          } else {
+            let_both_go();
           }
           return;
         case WatchStep::let_go:
-          set_channel_threads_have_own_processors(false);
-          receiver.set_cpus(allowed);
-          generator.set_cpus(allowed);
-          let_go = true;
+          let_both_go();
           record();
           restart_period();
           continue;
@@ -640,10 +645,7 @@ struct PairedThread::State {
       }
       if (!move_to(next.pair)) {
         // Half moved: better where the system likes than split.
-        set_channel_threads_have_own_processors(false);
-        receiver.set_cpus(allowed);
-        generator.set_cpus(allowed);
-        let_go = true;
+        let_both_go();
         return;
       }
       pair = next.pair;
@@ -775,7 +777,13 @@ PairedThread start_paired_thread(std::function<void()> body) {
     throw;
   }
   try {
-    state.watcher = std::thread([&state] { state.watch(); });
+    state.watcher = std::thread([&state] {
+      try {
+        state.watch();
+      } catch (const std::exception&) {
+        // Out of memory or threads for a new probe: the pair stays as it is.
+      }
+    });
   } catch (const std::exception&) {
     // Without the watcher the pair simply stays.
   }
