@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -20,8 +21,24 @@ void set_channel_threads_have_own_processors(bool own);
 // Replies given on the channel so far in this process. The receiving side
 // counts them; the thread placement reads the count to see how fast the run
 // goes.
-std::uint64_t channel_replies();
-void count_channel_reply();
+namespace detail {
+// Kept on a line of its own so that the watcher's reads do not disturb the
+// channel's.
+struct alignas(128) ReplyCount {
+  std::atomic<std::uint64_t> value{0};
+};
+inline ReplyCount channel_reply_count;
+}  // namespace detail
+
+inline std::uint64_t channel_replies() {
+  return detail::channel_reply_count.value.load(std::memory_order_relaxed);
+}
+
+// Once per line, inline: one thread counts, so a plain store does.
+inline void count_channel_reply() {
+  std::atomic<std::uint64_t>& count = detail::channel_reply_count.value;
+  count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 // Tells the processor that the caller is in a spin-wait loop.
 inline void cpu_relax() {

@@ -370,13 +370,6 @@ PlacementMode mode_from_environment() {
 
 std::atomic<bool> own_processors{false};
 
-// Written by one thread only, so a plain store does; kept on a line of its
-// own so that the watcher's reads do not disturb the channel's.
-struct alignas(128) ReplyCount {
-  std::atomic<std::uint64_t> value{0};
-};
-ReplyCount replies;
-
 }  // namespace
 
 bool channel_threads_have_own_processors() {
@@ -385,13 +378,6 @@ bool channel_threads_have_own_processors() {
 
 void set_channel_threads_have_own_processors(bool own) {
   own_processors.store(own, std::memory_order_relaxed);
-}
-
-std::uint64_t channel_replies() { return replies.value.load(std::memory_order_relaxed); }
-
-void count_channel_reply() {
-  replies.value.store(replies.value.load(std::memory_order_relaxed) + 1,
-                      std::memory_order_relaxed);
 }
 
 PlacementChoice choose_placement(const CpuTopology& topology, PairProbe& probe) {
