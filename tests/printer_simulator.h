@@ -70,6 +70,12 @@ class PrinterSimulator {
 
   // Every command executed, in order, as the firmware read it.
   const std::vector<std::string>& executed() const { return executed_; }
+  // The same, handed over: kept no longer.
+  std::vector<std::string> take_executed() {
+    std::vector<std::string> out;
+    out.swap(executed_);
+    return out;
+  }
 
  private:
   struct Command {
