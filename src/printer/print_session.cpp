@@ -103,6 +103,8 @@ class Session {
   // Each resend request is followed by an ok that stands for the rejected
   // line, not for a good one.
   int slot_oks_owed_ = 0;
+  // An error that named the last line taken, while its request is awaited.
+  std::uint64_t implied_request_ = 0;
 
   // A line sent to get an answer after a silence: its ok stands for every
   // line before it too, since the firmware takes numbers only in order.
@@ -233,13 +235,23 @@ void Session::on_line(std::string_view line) {
   if (reply.has_temperatures) progress_.temperatures = reply.temperatures;
   switch (reply.kind) {
     case ReplyKind::ok:
+      if (implied_request_ != 0) {
+        // The error came without its request: it stands for one.
+        const std::uint64_t number = implied_request_;
+        implied_request_ = 0;
+        on_resend(number);
+      }
       on_ok(reply);
       break;
     case ReplyKind::resend:
+      implied_request_ = 0;
       on_resend(reply.number);
       break;
-    case ReplyKind::busy:
     case ReplyKind::error:
+      if (reply.has_number) implied_request_ = reply.number + 1;
+      life();
+      break;
+    case ReplyKind::busy:
       life();
       break;
     case ReplyKind::temperature:
@@ -282,9 +294,14 @@ void Session::on_line(std::string_view line) {
 
 void Session::on_ok(const PrinterReply& reply) {
   life();
-  silence_tries_ = 0;
   if (stage_ == Stage::starting) {
     if (!sync_written_) return;
+    if (slot_oks_owed_ > 0) {
+      // The printer refused the M110 itself.
+      slot_oks_owed_ = 0;
+      write_sync();
+      return;
+    }
     stage_ = Stage::printing;
     acked_ = 0;
     send_pos_ = next_number_ = 1;
@@ -312,6 +329,7 @@ void Session::acknowledge_up_to(std::uint64_t number) {
     progress_.file_line = line->file_line;
     progress_.text = line->text();
   }
+  if (number > acked_) silence_tries_ = 0;
   acked_ = number;
   if (acked_ + 1 >= send_pos_) probe_outstanding_ = false;
   if (resend_active_ && acked_ >= resend_target_) {
@@ -350,23 +368,29 @@ void Session::roll_back_to(std::uint64_t number) {
 }
 
 void Session::on_resend(std::uint64_t number) {
-  life();
+  // The ok that follows any request stands for a rejected line.
+  ++slot_oks_owed_;
   if (stage_ == Stage::starting) return;
   // After a stop, no line of the file goes again: the switch-off's own
   // M110 resets the printer's count instead.
   if (stage_ == Stage::switching_off && number < switch_off_first_) {
-    if (switch_off_sync_ == 0) return;
+    if (switch_off_sync_ == 0) {
+      // The lines in flight will not be taken: the switch-off goes now.
+      acked_ = send_pos_ - 1;
+      slot_oks_owed_ = 1;
+      interrupting_heating_ = false;
+      in_flight_allowed_ = 1;
+      return;
+    }
     number = switch_off_sync_;
   }
   // A request for a line never sent, or no longer kept, is a corrupted
   // reply: the silence rule recovers.
   if (number == 0 || number >= next_number_ || history_.find(number) == nullptr) return;
+  life();
   if (resend_active_ && number == resend_target_) {
-    if (!resend_sent_) {
-      // Asked again before our resend went out: the same request.
-      ++slot_oks_owed_;
-      return;
-    }
+    // Asked again before our resend went out: the same request.
+    if (!resend_sent_) return;
     ++resend_failures_;
   } else {
     resend_active_ = true;
@@ -374,7 +398,6 @@ void Session::on_resend(std::uint64_t number) {
     resend_failures_ = 1;
   }
   resend_sent_ = false;
-  ++slot_oks_owed_;
   probe_outstanding_ = false;
   roll_back_to(number - 1);
   send_pos_ = number;
@@ -387,6 +410,11 @@ void Session::on_resend(std::uint64_t number) {
 void Session::recover() {
   last_recovery_ = clock_.now();
   if (silence_tries_ >= timings_.silence_tries) {
+    // Nothing answers the lines in flight: the switch-off does not wait
+    // for them.
+    note_stop_position();
+    acked_ = send_pos_ - 1;
+    slot_oks_owed_ = 0;
     fail(not_responding_text(), true);
     return;
   }

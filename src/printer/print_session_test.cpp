@@ -96,6 +96,8 @@ struct FaultCase {
   Tail tail;                 // what the printer executed after the file's lines
   bool switched_off;
   const char* told = "";  // among the messages shown during the print
+  // Replies were lost for good: oks of rejected lines counted as taken.
+  bool acknowledged_unexecuted = false;
 };
 
 void usual(SimulatorSettings&, printer::PrintTimings&) {}
@@ -145,7 +147,7 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_EQ(outcome.acknowledged_lines, prefix_lines);
   } else {
     // Acknowledged lines were executed; at most the one in flight more.
-    EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
+    if (!c.acknowledged_unexecuted) EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
     EXPECT_LE(executed.file_lines, outcome.acknowledged_lines + 1);
   }
   if (c.told[0] != '\0') {
@@ -244,6 +246,19 @@ const FaultCase fault_cases[] = {
     {"stops_answering",
      [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.silent_line = 3000; },
      {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, false},
+    {"stuck_printer_still_reporting_temperatures",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.auto_report = true;
+       s.faults.stuck_line = 3000;
+     },
+     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::none, false},
+    {"request_outside_the_history",
+     [](SimulatorSettings& s, printer::PrintTimings& t) {
+       t.history_lines = 2;
+       s.faults.resend_back_line = 2000;
+     },
+     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, true, "",
+     true},
     {"line_refused_again_and_again",
      [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.always_corrupt_line = 3000; },
      {}, PrintResult::failed, "refusée 10 fois de suite"_latin1, Tail::switch_off, true},

@@ -9,7 +9,7 @@ namespace {
 
 using printer::ReplyKind;
 
-TEST(PrinterReply, EveryLineGetsAKindAndOnlyWellFormedRequestsANumber) {
+TEST(PrinterReply, EveryLineGetsAKindAndOnlyWellFormedNumbersCount) {
   struct Case {
     const char* line;
     ReplyKind kind;
@@ -34,8 +34,9 @@ TEST(PrinterReply, EveryLineGetsAKindAndOnlyWellFormedRequestsANumber) {
       {"T:180.3 E:0 W:?", ReplyKind::temperature, false, 0},
       {"wait", ReplyKind::wait, false, 0},
       {"start", ReplyKind::start, false, 0},
-      {"Error:checksum mismatch, Last Line: 9", ReplyKind::error, false, 0},
-      {"Error:Line Number is not Last Line Number+1, Last Line: 9", ReplyKind::error, false, 0},
+      {"Error:checksum mismatch, Last Line: 9", ReplyKind::error, true, 9},
+      {"Error:Line Number is not Last Line Number+1, Last Line: 9", ReplyKind::error, true, 9},
+      {"Error:No Checksum with line number", ReplyKind::error, false, 0},
       {"Error:Printer halted. kill() called!", ReplyKind::fatal, false, 0},
       {"Error:Printer stopped due to errors. Fix the error and use M999 to restart",
        ReplyKind::fatal, false, 0},
