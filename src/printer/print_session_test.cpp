@@ -276,6 +276,14 @@ const FaultCase fault_cases[] = {
      {{PrintRequest::cancel, 0, 0, true}},
      PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::heating_break, true,
      "le chauffage s'arrêtera à la fin de l'attente"_latin1},
+    {"cancel_again_while_the_heater_waits",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.emergency_parser = false;
+       s.heating_ms = 10 * minute_ms;
+     },
+     {{PrintRequest::cancel, 0, 0, true}, {PrintRequest::cancel, 0, 20000}},
+     PrintResult::cancelled, "n'a pas confirmé l'arrêt du chauffage"_latin1, Tail::heating_break,
+     false},
     {"cancel_mid_layer", usual,
      {{PrintRequest::cancel, 5000}},
      PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::switch_off, true},
