@@ -310,3 +310,108 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintFaults, ::testing::ValuesIn(fault_cases),
                          });
 
 }  // namespace
+
+namespace {
+
+// One print of the prefix's first lines, for the rules the table only
+// shows through their result.
+struct SmallRun {
+  explicit SmallRun(const SimulatorSettings& settings, std::size_t piece = 0)
+      : simulator(settings), link(simulator, piece), observer(link), control(observer, link, {}) {}
+
+  printer::PrintOutcome run(std::size_t lines = 300) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines; ++i) bytes += known_prefix()[i] + "\n";
+    test_support::write_file(dir.file("small.g"), bytes);
+    std::string error;
+    EXPECT_TRUE(source.open(dir.file("small.g"), printer::LineRules::verbatim, error)) << error;
+    return printer::run_print(link, source, control, observer, timings, link, {"COM3", 250000});
+  }
+  std::size_t sent_count(const std::string& part) const {
+    std::size_t n = 0;
+    for (const std::string& line : observer.sent) n += line.find(part) != std::string::npos;
+    return n;
+  }
+
+  test_support::TempDir dir;
+  printer::FileLines source;
+  printer::PrintTimings timings;
+  PrinterSimulator simulator;
+  test_support::SimulatedPrinterLink link;
+  test_support::RecordingObserver observer;
+  ScriptedControl control;
+};
+
+SimulatorSettings instant() {
+  SimulatorSettings s;
+  s.reset_ms = 500;
+  s.heating_ms = 2000;
+  return s;
+}
+
+TEST(PrintRules, RequestsThatCameBeforeOurResendAreOneRequest) {
+  SimulatorSettings settings = instant();
+  settings.faults.resend_burst_line = 100;
+  SmallRun run(settings);  // the whole burst arrives at once
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  EXPECT_EQ(run.sent_count("N100 "), 2u);
+  EXPECT_EQ(run.observer.sent.size(), 300u + 2);
+}
+
+TEST(PrintRules, ALostOkIsRecoveredByANumberedM105AfterTheSilence) {
+  SimulatorSettings settings = instant();
+  settings.faults.lost_ok_line = 100;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  ASSERT_EQ(run.sent_count("M105"), 1u);
+  std::size_t probe = 0;
+  while (run.observer.sent[probe].find("M105") == std::string::npos) ++probe;
+  EXPECT_EQ(run.observer.sent[probe].rfind("N101 M105*", 0), 0u) << run.observer.sent[probe];
+  EXPECT_EQ(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 30000u);
+}
+
+TEST(PrintRules, WaitWithALineUnacknowledgedRecoversAtOnce) {
+  SimulatorSettings settings = instant();
+  settings.faults.lost_ok_line = 100;
+  settings.idle_wait = true;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  std::size_t probe = 0;
+  while (run.observer.sent[probe].find("M105") == std::string::npos) ++probe;
+  EXPECT_LE(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 2000u);
+}
+
+TEST(PrintRules, AHeatingWaitOutlastsTheSilenceAndShowsTheTemperature) {
+  SimulatorSettings settings = instant();
+  settings.heating_ms = 10 * 60 * 1000;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  EXPECT_EQ(run.sent_count("M105"), 0u);
+  EXPECT_TRUE(run.observer.saw_heating_wait);
+  EXPECT_TRUE(run.observer.saw_temperature);
+  EXPECT_GE(run.link.now_ms(), 10u * 60 * 1000);
+}
+
+TEST(PrintRules, TheBoardIsProbedWhenItPrintsNoBanner) {
+  SimulatorSettings settings = instant();
+  settings.resets_on_open = false;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  ASSERT_FALSE(run.observer.sent.empty());
+  EXPECT_EQ(run.observer.sent[0], "N0 M110 N0*125");
+  EXPECT_EQ(run.observer.sent_at_ms[0], 3000u);  // after the banner's wait
+}
+
+TEST(PrintRules, NeverAnsweringStopsAfterTheProbesWithThePortAndRate) {
+  SimulatorSettings settings = instant();
+  settings.faults.never_answer = true;
+  SmallRun run(settings);
+  const printer::PrintOutcome outcome = run.run();
+  EXPECT_TRUE(outcome.never_answered);
+  EXPECT_EQ(outcome.message, "l'imprimante ne répond pas sur COM3 à 250000 bauds"_latin1);
+  EXPECT_EQ(run.link.now_ms(), 10000u);
+  EXPECT_EQ(run.sent_count("M110"), 4u);  // at 3, 5, 7 and 9 s
+  EXPECT_TRUE(run.simulator.executed().empty());
+}
+
+}  // namespace
