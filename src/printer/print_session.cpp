@@ -504,9 +504,7 @@ void Session::poll_control() {
           finish(PrintResult::cancelled, cancelled_text(0));
         } else if (stage_ == Stage::printing) {
           note_stop_position();
-          begin_switch_off(PrintResult::cancelled, outcome_.stopped_at_file_line != 0
-                                                       ? cancelled_text(outcome_.stopped_at_file_line)
-                                                       : cancelled_text(progress_.file_line));
+          begin_switch_off(PrintResult::cancelled, cancelled_text(outcome_.stopped_at_file_line));
         } else {
           // Asked again while switching off: the user gives up waiting.
           finish_switch_off(false);
@@ -535,6 +533,7 @@ void Session::note_stop_position() {
       break;
     }
   }
+  if (outcome_.stopped_at_file_line == 0) outcome_.stopped_at_file_line = progress_.file_line;
   outcome_.last_acknowledged_file_line = progress_.file_line;
   outcome_.acknowledged_lines = progress_.acknowledged_lines;
 }
@@ -561,9 +560,7 @@ void Session::lose_link() {
   }
   if (stage_ == Stage::finished) return;
   note_stop_position();
-  const std::uint64_t line =
-      outcome_.stopped_at_file_line != 0 ? outcome_.stopped_at_file_line : progress_.file_line;
-  finish(PrintResult::failed, link_lost_text(port_, line));
+  finish(PrintResult::failed, link_lost_text(port_, outcome_.stopped_at_file_line));
 }
 
 void Session::begin_switch_off(PrintResult result, std::string message) {

@@ -149,6 +149,11 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     // Acknowledged lines were executed; at most the one in flight more.
     if (!c.acknowledged_unexecuted) EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
     EXPECT_LE(executed.file_lines, outcome.acknowledged_lines + 1);
+    // The file's lines are its lines in order here: where it stopped is the
+    // last one acknowledged or the one after it.
+    EXPECT_EQ(outcome.last_acknowledged_file_line, outcome.acknowledged_lines);
+    EXPECT_GE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line);
+    EXPECT_LE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line + 1);
   }
   if (c.told[0] != '\0') {
     bool told = false;
