@@ -43,7 +43,8 @@ class Session {
   PrintOutcome run();
 
  private:
-  std::uint64_t outstanding() const { return send_pos_ - 1 - acked_; }
+  // Lines written and not yet acknowledged.
+  std::uint64_t outstanding() const { return send_pos_ > acked_ ? send_pos_ - 1 - acked_ : 0; }
   bool in_heating_wait() const;
   void life() { last_life_ = clock_.now(); }
 
@@ -63,7 +64,7 @@ class Session {
   void report_progress();
 
   void write_sync();
-  void fail(std::string message, bool port_works);
+  void fail(std::string message);
   void lose_link();
   void begin_switch_off(PrintResult result, std::string message);
   void finish_switch_off(bool confirmed);
@@ -205,7 +206,7 @@ void Session::pump() {
         source_done_ = true;
         break;
       case LineRead::failed:
-        fail(source_.error(), true);
+        fail(source_.error());
         return;
     }
   }
@@ -274,7 +275,7 @@ void Session::on_line(std::string_view line) {
         note_stop_position();
         acked_ = send_pos_ - 1;
         slot_oks_owed_ = 0;
-        fail(board_restarted_text(), true);
+        fail(board_restarted_text());
       }
       break;
     case ReplyKind::fatal:
@@ -284,7 +285,7 @@ void Session::on_line(std::string_view line) {
       } else if (stage_ == Stage::starting) {
         finish(PrintResult::failed, printer_stopped_text(line));
       } else {
-        fail(printer_stopped_text(line), true);
+        fail(printer_stopped_text(line));
       }
       break;
     case ReplyKind::other:
@@ -403,7 +404,7 @@ void Session::on_resend(std::uint64_t number) {
   send_pos_ = number;
   if (resend_failures_ >= timings_.resend_failures && stage_ == Stage::printing) {
     const SentLine* line = history_.find(number);
-    fail(resend_failures_text(line->file_line, number, resend_failures_), true);
+    fail(resend_failures_text(line->file_line, number, resend_failures_));
   }
 }
 
@@ -415,7 +416,7 @@ void Session::recover() {
     note_stop_position();
     acked_ = send_pos_ - 1;
     slot_oks_owed_ = 0;
-    fail(not_responding_text(), true);
+    fail(not_responding_text());
     return;
   }
   ++silence_tries_;
@@ -538,14 +539,16 @@ void Session::note_stop_position() {
   outcome_.acknowledged_lines = progress_.acknowledged_lines;
 }
 
-void Session::fail(std::string message, bool port_works) {
+void Session::fail(std::string message) {
   if (stage_ == Stage::finished) return;
   if (stage_ == Stage::switching_off) {
     finish_switch_off(false);
     return;
   }
   note_stop_position();
-  if (port_works && stage_ == Stage::printing) {
+  // The port still works: the printer is left with heaters, fan and motors
+  // off.
+  if (stage_ == Stage::printing) {
     begin_switch_off(PrintResult::failed, std::move(message));
   } else {
     finish(PrintResult::failed, std::move(message));

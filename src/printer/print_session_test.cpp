@@ -324,13 +324,17 @@ struct SmallRun {
   explicit SmallRun(const SimulatorSettings& settings, std::size_t piece = 0)
       : simulator(settings), link(simulator, piece), observer(link), control(observer, link, {}) {}
 
-  printer::PrintOutcome run(std::size_t lines = 300) {
-    std::string bytes;
-    for (std::size_t i = 0; i < lines; ++i) bytes += known_prefix()[i] + "\n";
-    test_support::write_file(dir.file("small.g"), bytes);
+  printer::PrintOutcome run(std::size_t lines = 300, std::size_t lines_once_open = 0) {
+    test_support::write_file(dir.file("small.g"), text_of(lines));
     std::string error;
     EXPECT_TRUE(source.open(dir.file("small.g"), printer::LineRules::verbatim, error)) << error;
+    if (lines_once_open != 0) test_support::write_file(dir.file("small.g"), text_of(lines_once_open));
     return printer::run_print(link, source, control, observer, timings, link, {"COM3", 250000});
+  }
+  static std::string text_of(std::size_t lines) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines; ++i) bytes += known_prefix()[i] + "\n";
+    return bytes;
   }
   std::size_t sent_count(const std::string& part) const {
     std::size_t n = 0;
@@ -417,6 +421,18 @@ TEST(PrintRules, NeverAnsweringStopsAfterTheProbesWithThePortAndRate) {
   EXPECT_EQ(run.link.now_ms(), 10000u);
   EXPECT_EQ(run.sent_count("M110"), 4u);  // at 3, 5, 7 and 9 s
   EXPECT_TRUE(run.simulator.executed().empty());
+}
+
+TEST(PrintRules, AFileThatChangesDuringThePrintStopsItAndSwitchesOff) {
+  SmallRun run(instant());
+  const printer::PrintOutcome outcome = run.run(300, 120);
+  EXPECT_EQ(outcome.result, PrintResult::failed);
+  EXPECT_NE(outcome.message.find("a changé pendant l'impression"_latin1), std::string::npos)
+      << outcome.message;
+  EXPECT_TRUE(outcome.switched_off);
+  const Executed executed = split_executed(run.simulator.executed(), known_prefix());
+  EXPECT_EQ(executed.file_lines, 120u);
+  EXPECT_EQ(executed.after, switch_off);
 }
 
 }  // namespace
