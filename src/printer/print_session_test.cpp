@@ -147,7 +147,9 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_EQ(outcome.acknowledged_lines, prefix_lines);
   } else {
     // Acknowledged lines were executed; at most the one in flight more.
-    if (!c.acknowledged_unexecuted) EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
+    if (!c.acknowledged_unexecuted) {
+      EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
+    }
     EXPECT_LE(executed.file_lines, outcome.acknowledged_lines + 1);
     // The file's lines are its lines in order here: where it stopped is the
     // last one acknowledged or the one after it.

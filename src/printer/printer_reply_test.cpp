@@ -55,7 +55,9 @@ TEST(PrinterReply, EveryLineGetsAKindAndOnlyWellFormedNumbersCount) {
     const printer::PrinterReply reply = printer::read_reply(c.line);
     EXPECT_EQ(reply.kind, c.kind) << c.line;
     EXPECT_EQ(reply.has_number, c.has_number) << c.line;
-    if (c.has_number) EXPECT_EQ(reply.number, c.number) << c.line;
+    if (c.has_number) {
+      EXPECT_EQ(reply.number, c.number) << c.line;
+    }
   }
 }
 
