@@ -121,6 +121,7 @@ class Session {
   std::size_t switch_off_next_ = 0;
   std::uint64_t switch_off_first_ = 0;
   std::uint64_t switch_off_sync_ = 0;
+  bool switch_off_skipped_ = false;
   bool interrupting_heating_ = false;
   bool heating_told_ = false;
   TimePoint heating_grace_end_{};
@@ -261,7 +262,7 @@ void Session::on_line(std::string_view line) {
       break;
     case ReplyKind::wait:
       // The idle printer's line: with a line unacknowledged, its ok was lost.
-      if (stage_ != Stage::starting && outstanding() > 0 &&
+      if (stage_ == Stage::printing && outstanding() > 0 &&
           clock_.now() - last_recovery_ >= timings_.probe_interval)
         recover();
       break;
@@ -456,8 +457,19 @@ void Session::check_deadlines() {
         in_flight_allowed_ = 4;
         observer_.message(heating_wait_goes_on_text());
       }
-      if ((outstanding() > 0 || slot_oks_owed_ > 0) && now - last_life_ >= timings_.switch_off_wait)
-        finish_switch_off(false);
+      if ((outstanding() > 0 || slot_oks_owed_ > 0) && now - last_life_ >= timings_.switch_off_wait) {
+        const bool last_in_flight = switch_off_next_ == switch_off_commands_.size();
+        if (switch_off_skipped_ || last_in_flight || !outcome_.printer_said.empty()) {
+          finish_switch_off(false);
+        } else {
+          // Once, an answer lost: the next command goes. The printer takes
+          // it only in order, or asks for what it misses.
+          switch_off_skipped_ = true;
+          acked_ = send_pos_ - 1;
+          slot_oks_owed_ = 0;
+          life();
+        }
+      }
       break;
     case Stage::finished:
       break;

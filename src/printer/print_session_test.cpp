@@ -323,8 +323,8 @@ namespace {
 // One print of the prefix's first lines, for the rules the table only
 // shows through their result.
 struct SmallRun {
-  explicit SmallRun(const SimulatorSettings& settings, std::size_t piece = 0)
-      : simulator(settings), link(simulator, piece), observer(link), control(observer, link, {}) {}
+  explicit SmallRun(const SimulatorSettings& settings, std::vector<ScriptedControl::Step> steps = {})
+      : simulator(settings), link(simulator), observer(link), control(observer, link, std::move(steps)) {}
 
   printer::PrintOutcome run(std::size_t lines = 300, std::size_t lines_once_open = 0) {
     test_support::write_file(dir.file("small.g"), text_of(lines));
@@ -435,6 +435,26 @@ TEST(PrintRules, AFileThatChangesDuringThePrintStopsItAndSwitchesOff) {
   const Executed executed = split_executed(run.simulator.executed(), known_prefix());
   EXPECT_EQ(executed.file_lines, 120u);
   EXPECT_EQ(executed.after, switch_off);
+}
+
+TEST(PrintRules, ALostOkInTheSwitchOffIsConfirmedByTheNextOneOnly) {
+  // Cancelled after line 100: the switch-off is M110 (101), M104 S0 (102),
+  // M140 S0, M107 and M84 (105).
+  struct Case {
+    std::uint64_t lost;
+    bool confirmed;
+  } const cases[] = {{102, true}, {105, false}};
+  for (const Case& c : cases) {
+    SimulatorSettings settings = instant();
+    settings.faults.lost_ok_line = c.lost;
+    SmallRun run(settings, {{PrintRequest::cancel, 100}});
+    const printer::PrintOutcome outcome = run.run();
+    EXPECT_EQ(outcome.result, PrintResult::cancelled);
+    EXPECT_EQ(outcome.switched_off, c.confirmed) << c.lost << ": " << outcome.message;
+    const Executed executed = split_executed(run.simulator.executed(), known_prefix());
+    EXPECT_EQ(executed.file_lines, 100u);
+    EXPECT_EQ(executed.after, switch_off);
+  }
 }
 
 }  // namespace
