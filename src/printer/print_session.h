@@ -24,9 +24,8 @@ struct PrintOutcome {
   std::string printer_said;
   // File line number where the print stopped: the line in flight, or else
   // the last one acknowledged (0: no line of the file was sent, or the
-  // whole file was printed). Then the
-  // last line acknowledged (0: none), and how many of the file's lines were
-  // acknowledged.
+  // whole file was printed). Then the last line acknowledged (0: none), and
+  // how many of the file's lines were acknowledged.
   std::uint64_t stopped_at_file_line = 0;
   std::uint64_t last_acknowledged_file_line = 0;
   std::uint64_t acknowledged_lines = 0;
@@ -50,7 +49,7 @@ struct PortLabel {
 // the line numbers, streams |source|, and after a cancel or a failure on a
 // working port switches heaters, fan and motors off.
 PrintOutcome run_print(SerialLink& link, PrintLines& source, PrintControl& control,
-             PrintObserver& observer, const PrintTimings& timings,
-             const PrintClock& clock, const PortLabel& port);
+                       PrintObserver& observer, const PrintTimings& timings,
+                       const PrintClock& clock, const PortLabel& port);
 
 }  // namespace printer
