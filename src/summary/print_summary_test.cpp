@@ -25,7 +25,7 @@ PrintFigures figures_of(const std::vector<std::string>& lines, const MotionLimit
 // 10 mm/s; every move accelerates at 1000 mm/s² unless an axis limits it.
 MotionLimits resting_stops() {
   MotionLimits limits;
-  limits.minimum_speed = 0.0;
+  limits.stop_v = 0.0;
   return limits;
 }
 
@@ -121,8 +121,8 @@ TEST(Geometry, CoversTheMovesThatLayMaterial) {
 MotionLimits unbounded() {
   MotionLimits limits;
   limits.acceleration = 1e15;
-  limits.max_acceleration = {1e15, 1e15, 1e15, 1e15};
-  limits.max_feed = {1e15, 1e15, 1e15, 1e15};
+  limits.max_axis_acceleration = {1e15, 1e15, 1e15, 1e15};
+  limits.max_axis_v = {1e15, 1e15, 1e15, 1e15};
   return limits;
 }
 
