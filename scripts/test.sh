@@ -72,21 +72,43 @@ step_packages() {
     bash scripts/package-test.sh
 }
 
-# The matrix, in order; a step is one word here and one step_<word> above.
-all_steps=(build tsan asan win arm64 packages)
+# The matrix, in order: one line per step, its name and the command it runs
+# (a function above, or any command line).
+steps=(
+  "build     step_build"
+  "tsan      step_tsan"
+  "asan      step_asan"
+  "win       step_win"
+  "arm64     step_arm64"
+  "packages  step_packages"
+)
+
+step_names() { local entry; for entry in "${steps[@]}"; do echo "${entry%% *}"; done; }
+
+step_command() {
+  local entry
+  for entry in "${steps[@]}"; do
+    if [[ ${entry%% *} == "$1" ]]; then
+      echo "${entry#* }"
+      return 0
+    fi
+  done
+  return 1
+}
 
 run_steps() {
-  local step started status results=() failed=0
+  local step command started status results=() failed=0
   for step in "$@"; do
-    if ! declare -F "step_$step" >/dev/null; then
-      echo "test: no step \"$step\" (steps: ${all_steps[*]})" >&2
+    if ! step_command "$step" >/dev/null; then
+      echo "test: no step \"$step\" (steps: $(step_names | paste -sd ' '))" >&2
       return 2
     fi
   done
   for step in "$@"; do
+    command=$(step_command "$step")
     echo "== $step"
     started=$SECONDS
-    (set -e; "step_$step")
+    (set -e; eval "$command")
     status=$?
     if ((status == 0)); then
       results+=("ok  $step  ($((SECONDS - started)) s)")
@@ -104,7 +126,7 @@ case ${1:-} in
   "") run_steps build ;;
   --all)
     shift
-    if (($# > 0)); then run_steps "$@"; else run_steps "${all_steps[@]}"; fi
+    if (($# > 0)); then run_steps "$@"; else mapfile -t names < <(step_names); run_steps "${names[@]}"; fi
     ;;
   *)
     echo "usage: scripts/test.sh [--all [STEP...]]" >&2
