@@ -9,7 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-expected_sha256=e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a
+source scripts/known-file.sh
+expected_sha256=$(known_file_value sha256)
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/amd64/CMakeCache.txt 2>/dev/null || true)
 if [[ -z $version ]]; then
   echo "package-test: FAIL: no build-package/amd64; run scripts/package.sh first"

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup-package.sh
 bash scripts/setup-windows.sh
 
-jobs=$(nproc)
+jobs=${VISOR_JOBS:-$(nproc)}
 trees=build-package
 rm -rf "$trees" dist
 mkdir -p "$trees" dist

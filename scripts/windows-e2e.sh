@@ -19,7 +19,8 @@ build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
 [[ $build_dir == /* ]] || build_dir=$PWD/$build_dir
 exe=$build_dir/visor-gcode.exe
 wine_run=$PWD/scripts/wine-run.sh
-expected_sha256=e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a
+source scripts/known-file.sh
+expected_sha256=$(known_file_value sha256)
 # Wine's first start in a prefix takes seconds; the run itself a few more.
 prompt_timeout=${VISOR_E2E_PROMPT_TIMEOUT:-60}
 run_timeout=${VISOR_E2E_RUN_TIMEOUT:-120}

@@ -1,9 +1,11 @@
 #include "test_support.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <stdexcept>
@@ -80,6 +82,59 @@ std::vector<std::string> directory_entries(const std::string& directory) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+}  // namespace test_support
+
+namespace test_support {
+
+namespace {
+
+// key=value lines; blank lines and lines starting with # are skipped.
+std::map<std::string, std::string> read_key_values(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::map<std::string, std::string> values;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.front() == '#') continue;
+    auto equals = line.find('=');
+    if (equals == std::string::npos) throw std::runtime_error(path + ": no = in \"" + line + "\"");
+    values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+std::uint64_t count_value(const std::map<std::string, std::string>& values,
+                          const std::string& key) {
+  auto found = values.find(key);
+  if (found == values.end()) throw std::runtime_error(std::string("no ") + key + " in " VISOR_KNOWN_FILE);
+  const std::string& text = found->second;
+  std::uint64_t count = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (error != std::errc() || end != text.data() + text.size())
+    throw std::runtime_error(key + " is not a count in " VISOR_KNOWN_FILE ": " + text);
+  return count;
+}
+
+KnownFile read_known_file() {
+  auto values = read_key_values(VISOR_KNOWN_FILE);
+  KnownFile known;
+  auto digest = values.find("sha256");
+  if (digest == values.end() || digest->second.size() != 64)
+    throw std::runtime_error("no 64-digit sha256 in " VISOR_KNOWN_FILE);
+  known.sha256 = digest->second;
+  known.bytes = count_value(values, "bytes");
+  known.lines = count_value(values, "lines");
+  return known;
+}
+
+}  // namespace
+
+const KnownFile& known_file() {
+  static const KnownFile known = read_known_file();
+  return known;
 }
 
 }  // namespace test_support

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,18 @@ int run_shell(const std::string& directory, const std::string& command,
 std::string shell_quote(const std::string& text);
 
 std::vector<std::string> directory_entries(const std::string& directory);
+
+}  // namespace test_support
+
+namespace test_support {
+
+// The figures of the known rodeza0.g (calibration 0, temperature 200,
+// speed 230), read once from tests/known_file.txt, their one home.
+struct KnownFile {
+  std::string sha256;
+  std::uint64_t bytes = 0;
+  std::uint64_t lines = 0;
+};
+const KnownFile& known_file();
 
 }  // namespace test_support

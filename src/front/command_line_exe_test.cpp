@@ -11,6 +11,7 @@
 
 namespace {
 
+using test_support::known_file;
 using test_support::TempDir;
 
 std::vector<std::string> command(std::vector<std::string> arguments) {
@@ -26,11 +27,10 @@ TEST(CommandLineExe, WritesTheKnownFile) {
   ASSERT_TRUE(run.started);
   ASSERT_EQ(run.exit_code, 0);
   std::string bytes = test_support::read_file(out);
-  EXPECT_EQ(bytes.size(), 63609747u);
+  EXPECT_EQ(bytes.size(), known_file().bytes);
   test_support::Sha256 digest;
   digest.update(bytes.data(), bytes.size());
-  EXPECT_EQ(digest.hex_digest(),
-            "e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a");
+  EXPECT_EQ(digest.hex_digest(), known_file().sha256);
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
@@ -61,7 +61,9 @@ TEST(CommandLineExe, JsonGivesTheFiguresOfTheFileWritten) {
   EXPECT_TRUE(figures.starts_with("{\"file\":\"")) << figures;
   std::string rest = figures.substr(figures.find(",\"lines\""));
   EXPECT_EQ(rest,
-            R"(,"lines":4116329,"bytes":63609747,"estimated_seconds":42096,"filament_mm":23389.611,)"
+            ",\"lines\":" + std::to_string(known_file().lines) +
+            ",\"bytes\":" + std::to_string(known_file().bytes) +
+            R"(,"estimated_seconds":42096,"filament_mm":23389.611,)"
             R"("filament_mm3":56258.6,"filament_g":69.76,"extruding_box_mm":{"min":{"x":-71.000,)"
             R"("y":-113.803,"z":0.000},"max":{"x":70.962,"y":72.000,"z":169.302}},)"
             R"("final_height_mm":169.302,"layers":486})"
@@ -84,8 +86,10 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
   fastest.push_back("--json");
   run = platform::run_child(command(fastest), out);
   ASSERT_EQ(run.exit_code, 0);
+  // Every file has the known file's line count.
   EXPECT_EQ(test_support::read_file(out),
-            R"({"file":null,"lines":4116329,"bytes":63611101,"estimated_seconds":21773,)"
+            "{\"file\":null,\"lines\":" + std::to_string(known_file().lines) +
+            R"(,"bytes":63611101,"estimated_seconds":21773,)"
             R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
             R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":200.000},)"
             R"("max":{"x":70.962,"y":72.000,"z":369.305}},"final_height_mm":369.305,"layers":486})"

@@ -40,7 +40,8 @@ TEST(CommandLineExeOnWindows, NameOutsideTheAnsiCodePageWorks) {
   std::vector<std::u8string> entries = entries_of(dir.path());
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0] == std::u8string(u8"visi\u00e8re-\u03b1-\u65e5.g"));
-  EXPECT_EQ(std::filesystem::file_size(from_utf8(dir.path() + "\\" + name)), 63609747u);
+  EXPECT_EQ(std::filesystem::file_size(from_utf8(dir.path() + "\\" + name)),
+            test_support::known_file().bytes);
 }
 
 TEST(CommandLineExeOnWindows, DeviceIsWrittenInPlace) {

@@ -11,6 +11,7 @@
 namespace {
 
 using test_support::directory_entries;
+using test_support::known_file;
 using test_support::read_file;
 using test_support::run_shell;
 using test_support::shell_quote;
@@ -18,8 +19,6 @@ using test_support::TempDir;
 
 const std::string program = shell_quote(VISOR_GCODE_EXE);
 const std::string usual = " --calibration 0 --temperature 200 --speed 230";
-const char* const known_digest =
-    "e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a";
 
 std::string digest_of(const std::string& path) {
   test_support::Sha256 digest;
@@ -34,8 +33,8 @@ TEST(CommandLineRun, WritesTheKnownFileUnderAFrenchLocale) {
   int status = run_shell(dir.path(), "LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 " + program + usual,
                          &errors);
   ASSERT_EQ(status, 0) << errors;
-  EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), 63609747u);
-  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+  EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), known_file().bytes);
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
   EXPECT_NE(errors.find("rodeza0.g"), std::string::npos) << errors;
 }
@@ -47,12 +46,14 @@ TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
                          &errors);
   ASSERT_EQ(status, 0) << errors;
   EXPECT_EQ(errors,
-            "Fichier cr\u00e9\u00e9: rodeza0.g (4116329 lignes)\n"
+            "Fichier cr\u00e9\u00e9: rodeza0.g (" + std::to_string(known_file().lines) +
+                " lignes)\n"
             "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)\n"
             "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches\n");
   EXPECT_TRUE(read_file(dir.file("figures.json")).starts_with(
-      R"({"file":"rodeza0.g","lines":4116329,"bytes":63609747,"estimated_seconds":42096,)"));
-  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+      "{\"file\":\"rodeza0.g\",\"lines\":" + std::to_string(known_file().lines) +
+      ",\"bytes\":" + std::to_string(known_file().bytes) + ",\"estimated_seconds\":42096,"));
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
 }
 
 TEST(CommandLineRun, DryRunWritesNoFile) {
@@ -219,7 +220,7 @@ const TargetCase target_cases[] = {
 
 TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) {
   const std::string helpers =
-      "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + std::string(known_digest) +
+      "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + known_file().sha256 +
       "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n";
   for (const TargetCase& c : target_cases) {
     SCOPED_TRACE(c.name);
@@ -261,7 +262,7 @@ TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
                          " $pid; wait $pid";
     std::string errors;
     EXPECT_EQ(run_shell(dir.path(), script, &errors), 0) << signal_name << ": " << errors;
-    EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest) << signal_name;
+    EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256) << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
@@ -291,7 +292,7 @@ TEST(CommandLineRun, RunningOutOfMemoryFailsCleanlyAtAnyLimit) {
     int status = run_shell(dir.path(), "(" + limit + usual + ")", &errors);
     finished = status == 0;
     if (finished) {
-      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
     } else {
       EXPECT_EQ(status, 1) << errors;
       const bool out_of_memory =
@@ -344,7 +345,7 @@ TEST(CommandLineRun, AReaderGoneBeforeTheLastMessageIsNoDeath) {
                               shell_quote(scratch.file("status")) + "; } | true");
     EXPECT_EQ(read_file(scratch.file("status")), std::to_string(c.status) + "\n") << c.what;
     if (c.status == 0) {
-      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
     }
   }
 }

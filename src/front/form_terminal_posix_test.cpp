@@ -19,13 +19,11 @@
 namespace {
 
 using namespace std::chrono_literals;
+using test_support::known_file;
 using test_support::read_file;
 using test_support::run_shell;
 using test_support::shell_quote;
 using test_support::TempDir;
-
-const char* const known_digest =
-    "e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a";
 
 // Instrumented builds run many times slower: the limits are generous, and
 // every wait polls.
@@ -257,8 +255,8 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
   EXPECT_TRUE(contains(row_of(done, 18), "maximum 600):  230")) << row_of(done, 18);
   EXPECT_EQ(row_of(done, 19), framed(time_line, 48));
   EXPECT_EQ(row_of(done, 20), framed(filament_line, 83));
-  EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), 63609747u);
-  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+  EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), known_file().bytes);
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 
   session.type({"q"});
@@ -282,7 +280,7 @@ TEST(FormInTerminal, ValuesTypedInOneGoFillTheWholeForm) {
   std::string done = session.wait_for_text(completion_text, run_limit);
   EXPECT_TRUE(contains(row_of(done, 17), "270):  200")) << row_of(done, 17);
   EXPECT_TRUE(contains(row_of(done, 18), "maximum 600):  230")) << row_of(done, 18);
-  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
   session.type({"q"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
 }
@@ -482,7 +480,7 @@ TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
       finished = true;
       session.type({"q"});
       EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
-      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
     } else {
       EXPECT_EQ(session.wait_for_exit(), "visor-exit=1 modes=kept");
       std::string shown = session.screen();

@@ -29,79 +29,79 @@ bool root_of_square_is_exact(double magnitude) {
   return magnitude > 1e-150 && magnitude < 1e150;
 }
 
-// |(x, y, z)| of |delta|. Most moves go along one axis, and their length is
+// |(x, y, z)| of |delta_d|. Most moves go along one axis, and their length is
 // that axis's distance.
-double head_length(const Axes& delta) {
-  double x = std::fabs(delta[0]), y = std::fabs(delta[1]), z = std::fabs(delta[2]);
+double head_d(const Axes& delta_d) {
+  double x = std::fabs(delta_d[0]), y = std::fabs(delta_d[1]), z = std::fabs(delta_d[2]);
   int moving = (x != 0.0) + (y != 0.0) + (z != 0.0);
   if (moving == 0) return 0.0;
   if (moving == 1 && root_of_square_is_exact(x + y + z)) return x + y + z;
-  return std::sqrt(delta[0] * delta[0] + delta[1] * delta[1] + delta[2] * delta[2]);
+  return std::sqrt(delta_d[0] * delta_d[0] + delta_d[1] * delta_d[1] + delta_d[2] * delta_d[2]);
 }
 
 }  // namespace
 
-double trapezoid_seconds(double length, double entry, double exit, double nominal,
+double trapezoid_seconds(double move_d, double start_v, double end_v, double cruise_v,
                          double acceleration) {
-  nominal = std::max({nominal, entry, exit});
+  cruise_v = std::max({cruise_v, start_v, end_v});
   // Cruising all the way through, as most moves do: the terms of speeding up
   // and slowing down below are zero, and this is what is left of them. (With
   // squares out of range they are not.)
-  if (entry == nominal && exit == nominal && acceleration > 0.0 &&
-      root_of_square_is_exact(nominal))
-    return length / nominal;
-  double rise = (nominal * nominal - entry * entry) / (2.0 * acceleration);
-  double fall = (nominal * nominal - exit * exit) / (2.0 * acceleration);
-  if (rise + fall <= length)
-    return (2.0 * nominal - entry - exit) / acceleration + (length - rise - fall) / nominal;
+  if (start_v == cruise_v && end_v == cruise_v && acceleration > 0.0 &&
+      root_of_square_is_exact(cruise_v))
+    return move_d / cruise_v;
+  double rise_d = (cruise_v * cruise_v - start_v * start_v) / (2.0 * acceleration);
+  double fall_d = (cruise_v * cruise_v - end_v * end_v) / (2.0 * acceleration);
+  if (rise_d + fall_d <= move_d)
+    return (2.0 * cruise_v - start_v - end_v) / acceleration +
+           (move_d - rise_d - fall_d) / cruise_v;
   // Too short to reach the cruise speed: accelerate to a peak, then slow down.
-  double peak = std::sqrt(acceleration * length + 0.5 * (entry * entry + exit * exit));
-  peak = std::max({peak, entry, exit});
-  return (2.0 * peak - entry - exit) / acceleration;
+  double peak_v = std::sqrt(acceleration * move_d + 0.5 * (start_v * start_v + end_v * end_v));
+  peak_v = std::max({peak_v, start_v, end_v});
+  return (2.0 * peak_v - start_v - end_v) / acceleration;
 }
 
 MotionPlanner::MotionPlanner(const MotionLimits& limits)
     : limits_(limits),
-      rest_squared_(limits.minimum_speed * limits.minimum_speed),
-      start_speed_(limits.minimum_speed),
-      start_squared_(rest_squared_) {}
+      stop_v2_(limits.stop_v * limits.stop_v),
+      start_v_(limits.stop_v),
+      start_v2_(stop_v2_) {}
 
-void MotionPlanner::add_move(const Axes& delta, double feed) {
-  double xyz = head_length(delta);
+void MotionPlanner::add_move(const Axes& delta_d, double feed_v) {
+  double xyz_d = head_d(delta_d);
   // The path length is that of the head; only a move of the filament alone
   // is measured along the filament.
-  double length = xyz > 0.0 ? xyz : std::fabs(delta[3]);
-  if (length == 0.0 || !(feed > 0.0)) return;
+  double move_d = xyz_d > 0.0 ? xyz_d : std::fabs(delta_d[3]);
+  if (move_d == 0.0 || !(feed_v > 0.0)) return;
 
-  double per_mm = 1.0 / length;
+  double per_mm = 1.0 / move_d;
   Axes share;
-  for (std::size_t i = 0; i < 4; ++i) share[i] = std::fabs(delta[i]) * per_mm;
+  for (std::size_t i = 0; i < 4; ++i) share[i] = std::fabs(delta_d[i]) * per_mm;
   Move move;
-  move.length = length;
-  move.nominal = limited_by_axes(feed, share, limits_.max_feed);
-  move.acceleration = limited_by_axes(limits_.acceleration, share, limits_.max_acceleration);
-  move.reach = 2.0 * move.acceleration * length;
+  move.move_d = move_d;
+  move.cruise_v = limited_by_axes(feed_v, share, limits_.max_axis_v);
+  move.acceleration =
+      limited_by_axes(limits_.acceleration, share, limits_.max_axis_acceleration);
+  move.delta_v2 = 2.0 * move.acceleration * move_d;
 
   // The direction includes E: turning from a head move to a filament-only
   // move is a corner like any other. When the head or the filament moves
-  // alone, the full length is the path length (see head_length).
+  // alone, the full length is the path length (see head_d).
   double per_full = per_mm;
-  if (xyz > 0.0 && delta[3] != 0.0)
-    per_full = 1.0 / std::sqrt(xyz * xyz + delta[3] * delta[3]);
-  else if (!root_of_square_is_exact(length))
-    per_full = 1.0 / std::sqrt(length * length);
+  if (xyz_d > 0.0 && delta_d[3] != 0.0)
+    per_full = 1.0 / std::sqrt(xyz_d * xyz_d + delta_d[3] * delta_d[3]);
+  else if (!root_of_square_is_exact(move_d))
+    per_full = 1.0 / std::sqrt(move_d * move_d);
   Axes direction;
-  for (std::size_t i = 0; i < 4; ++i) direction[i] = delta[i] * per_full;
-  double nominal_squared = move.nominal * move.nominal;
-  move.max_entry = rest_squared_;
-  if (last_nominal_squared_ > 0.0) {
-    double junction =
-        junction_speed_squared(last_direction_, direction, move.acceleration);
-    move.max_entry =
-        std::max(std::min({junction, nominal_squared, last_nominal_squared_}), rest_squared_);
+  for (std::size_t i = 0; i < 4; ++i) direction[i] = delta_d[i] * per_full;
+  double cruise_v2 = move.cruise_v * move.cruise_v;
+  move.max_start_v2 = stop_v2_;
+  if (last_cruise_v2_ > 0.0) {
+    double corner_v2 = junction_v2(last_direction_, direction, move.acceleration);
+    move.max_start_v2 = std::max(std::min({corner_v2, cruise_v2, last_cruise_v2_}), stop_v2_);
   }
   last_direction_ = direction;
-  last_nominal_squared_ = nominal_squared;
+  last_cruise_v2_ = cruise_v2;
 
   at(count_) = move;
   ++count_;
@@ -110,12 +110,11 @@ void MotionPlanner::add_move(const Axes& delta, double feed) {
 }
 
 // The acceleration through a corner is along the change of direction, so the
-// axes' limits apply along that. Returns the squared speed.
-double MotionPlanner::junction_speed_squared(const Axes& before, const Axes& after,
-                                             double acceleration) {
+// axes' limits apply along that.
+double MotionPlanner::junction_v2(const Axes& before, const Axes& after, double acceleration) {
   double cos_theta = 0.0;
   for (std::size_t i = 0; i < 4; ++i) cos_theta -= before[i] * after[i];
-  if (cos_theta > straight_cosine) return rest_squared_;
+  if (cos_theta > straight_cosine) return stop_v2_;
   if (cos_theta < -straight_cosine) return HUGE_VAL;  // straight on
   // A toolpath turns through the same few angles over and over (mostly right
   // angles): the roots and the speed are worked out again only when the
@@ -130,33 +129,33 @@ double MotionPlanner::junction_speed_squared(const Axes& before, const Axes& aft
   Axes change;
   for (std::size_t i = 0; i < 4; ++i)
     change[i] = std::fabs(after[i] - before[i]) * corner_.per_change;
-  acceleration = limited_by_axes(acceleration, change, limits_.max_acceleration);
+  acceleration = limited_by_axes(acceleration, change, limits_.max_axis_acceleration);
   if (acceleration != corner_.acceleration) {
     corner_.acceleration = acceleration;
-    corner_.speed_squared = acceleration * limits_.junction_deviation * corner_.sin_half /
-                            (1.0 - corner_.sin_half);
+    corner_.junction_v2 = acceleration * limits_.junction_deviation_d * corner_.sin_half /
+                          (1.0 - corner_.sin_half);
   }
-  return corner_.speed_squared;
+  return corner_.junction_v2;
 }
 
 void MotionPlanner::stop() {
   while (count_ > 0) run_oldest();
-  last_nominal_squared_ = 0.0;
-  start_speed_ = limits_.minimum_speed;
-  start_squared_ = rest_squared_;
+  last_cruise_v2_ = 0.0;
+  start_v_ = limits_.stop_v;
+  start_v2_ = stop_v2_;
 }
 
 // Every move must be able to slow down to whatever the next allows, the
 // newest to a stop. Entries only ever rise as moves arrive, so the pass ends
 // at the first move whose entry it leaves as it was.
 void MotionPlanner::plan_backward() {
-  double exit = rest_squared_;
+  double end_v2 = stop_v2_;
   for (std::size_t i = count_; i-- > 0;) {
     Move& m = at(i);
-    double entry = std::min(m.max_entry, exit + m.reach);
-    if (i + 1 < count_ && entry == m.entry) break;
-    m.entry = entry;
-    exit = entry;
+    double start_v2 = std::min(m.max_start_v2, end_v2 + m.delta_v2);
+    if (i + 1 < count_ && start_v2 == m.start_v2) break;
+    m.start_v2 = start_v2;
+    end_v2 = start_v2;
   }
 }
 
@@ -164,13 +163,13 @@ void MotionPlanner::plan_backward() {
 // move leaves at the next one's entry, or as fast as it can accelerate to.
 void MotionPlanner::run_oldest() {
   Move& m = at(0);
-  double exit_squared = std::min(count_ > 1 ? at(1).entry : rest_squared_, start_squared_ + m.reach);
+  double end_v2 = std::min(count_ > 1 ? at(1).start_v2 : stop_v2_, start_v2_ + m.delta_v2);
   // Most moves leave at the speed the one before left at: no new root.
-  if (exit_squared != last_root_.squared) last_root_ = {exit_squared, std::sqrt(exit_squared)};
-  double exit = last_root_.root;
-  seconds_ += trapezoid_seconds(m.length, start_speed_, exit, m.nominal, m.acceleration);
-  start_speed_ = exit;
-  start_squared_ = exit_squared;
+  if (end_v2 != last_root_.v2) last_root_ = {end_v2, std::sqrt(end_v2)};
+  double end_v = last_root_.v;
+  seconds_ += trapezoid_seconds(m.move_d, start_v_, end_v, m.cruise_v, m.acceleration);
+  start_v_ = end_v;
+  start_v2_ = end_v2;
   first_ = (first_ + 1) % lookahead_moves;
   --count_;
 }

@@ -6,6 +6,10 @@
 
 namespace summary {
 
+// Names end in their unit, as in printer firmware's planners: _d a distance
+// in mm, _v a speed in mm/s, _v2 a speed squared in mm²/s². Accelerations
+// (mm/s²) are called acceleration.
+
 // X, Y, Z and E, in that order.
 using Axes = std::array<double, 4>;
 
@@ -15,16 +19,15 @@ struct MotionLimits {
   // mm/s², one value for printing, travel and extrude-only moves: the
   // firmware's default print, travel and retract acceleration.
   double acceleration = 1000.0;
-  // mm: the firmware's default junction deviation.
-  double junction_deviation = 0.013;
-  // mm/s and mm/s² per axis: the firmware's default maximum feed rates and
-  // maximum accelerations for a generic Cartesian machine (Z on a lead
-  // screw, a direct-drive extruder).
-  Axes max_feed = {300.0, 300.0, 5.0, 25.0};
-  Axes max_acceleration = {3000.0, 3000.0, 100.0, 10000.0};
-  // mm/s: the speed a planned stop ends at, the firmware's minimum planner
-  // speed.
-  double minimum_speed = 0.05;
+  // The firmware's default junction deviation.
+  double junction_deviation_d = 0.013;
+  // Per axis: the firmware's default maximum feed rates and maximum
+  // accelerations for a generic Cartesian machine (Z on a lead screw, a
+  // direct-drive extruder).
+  Axes max_axis_v = {300.0, 300.0, 5.0, 25.0};
+  Axes max_axis_acceleration = {3000.0, 3000.0, 100.0, 10000.0};
+  // The speed a planned stop ends at, the firmware's minimum planner speed.
+  double stop_v = 0.05;
 };
 
 // Moves the firmware holds for its lookahead: the size of its default block
@@ -41,8 +44,8 @@ class MotionPlanner {
  public:
   explicit MotionPlanner(const MotionLimits& limits = {});
 
-  // |delta| in mm, |feed| in mm/s; a move that goes nowhere is ignored.
-  void add_move(const Axes& delta, double feed);
+  // A move that goes nowhere is ignored.
+  void add_move(const Axes& delta_d, double feed_v);
   // The machine comes to rest (heating, homing, end of the program): every
   // pending move is planned to stop.
   void stop();
@@ -50,14 +53,13 @@ class MotionPlanner {
   double seconds() const { return seconds_; }
 
  private:
-  // Speeds squared, in mm²/s².
   struct Move {
-    double length;        // mm along the path (XYZ, or E alone)
-    double acceleration;  // mm/s²
-    double nominal;       // mm/s, the cruise speed (not squared)
-    double reach;         // what the move can add to a squared speed: 2 a d
-    double max_entry;     // the junction's limit
-    double entry;         // as far as the moves after it allow
+    double move_d;        // along the path (XYZ, or E alone)
+    double acceleration;
+    double cruise_v;
+    double delta_v2;      // what the move can add to a squared speed: 2 a d
+    double max_start_v2;  // the junction's limit
+    double start_v2;      // as far as the moves after it allow
   };
 
   // Compares unequal to every value: nothing remembered yet.
@@ -68,37 +70,37 @@ class MotionPlanner {
     double per_change = 0.0;  // 1 / |after - before|
     double sin_half = 0.0;
     double acceleration = not_yet;
-    double speed_squared = 0.0;  // for that angle and acceleration
+    double junction_v2 = 0.0;  // for that angle and acceleration
   };
   // The last square root taken.
   struct Root {
-    double squared = not_yet;
-    double root = 0.0;
+    double v2 = not_yet;
+    double v = 0.0;
   };
 
-  double junction_speed_squared(const Axes& before, const Axes& after, double acceleration);
+  double junction_v2(const Axes& before, const Axes& after, double acceleration);
   Move& at(std::size_t i) { return window_[(first_ + i) % lookahead_moves]; }
   void plan_backward();
   void run_oldest();
 
   MotionLimits limits_;
-  double rest_squared_;  // the speed of a stop
+  double stop_v2_;
   std::array<Move, lookahead_moves> window_{};
   std::size_t first_ = 0;
   std::size_t count_ = 0;
   // The speed the oldest pending move starts at: the previous move's exit.
-  double start_speed_;
-  double start_squared_;
+  double start_v_;
+  double start_v2_;
   Axes last_direction_{};
-  double last_nominal_squared_ = 0.0;  // 0 when the machine is at rest
+  double last_cruise_v2_ = 0.0;  // 0 when the machine is at rest
   double seconds_ = 0.0;
   Corner corner_;
   Root last_root_;
 };
 
-// Seconds to cover |length| mm starting at |entry| and ending at |exit| mm/s,
-// cruising at no more than |nominal| with |acceleration|.
-double trapezoid_seconds(double length, double entry, double exit, double nominal,
+// Seconds to cover |move_d| starting at |start_v| and ending at |end_v|,
+// cruising at no more than |cruise_v| with |acceleration|.
+double trapezoid_seconds(double move_d, double start_v, double end_v, double cruise_v,
                          double acceleration);
 
 }  // namespace summary

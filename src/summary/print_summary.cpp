@@ -35,15 +35,16 @@ void PrintSummary::add_line(const char* text, std::size_t length) {
 }
 
 void PrintSummary::move(const MoveWords& words) {
-  if (words.has(MoveWords::feed_word)) feed_ = words.value[MoveWords::feed_word] / 60.0;
+  // F is in mm/min.
+  if (words.has(MoveWords::feed_word)) feed_v_ = words.value[MoveWords::feed_word] / 60.0;
   Axes target = position_;
   for (std::size_t i = 0; i < 4; ++i)
     if (words.has(static_cast<int>(i))) target[i] = words.value[i];
-  Axes delta;
-  for (std::size_t i = 0; i < 4; ++i) delta[i] = target[i] - position_[i];
-  planner_.add_move(delta, feed_);
+  Axes delta_d;
+  for (std::size_t i = 0; i < 4; ++i) delta_d[i] = target[i] - position_[i];
+  planner_.add_move(delta_d, feed_v_);
 
-  if (delta[3] > 0.0) {
+  if (delta_d[3] > 0.0) {
     PrintFigures& f = figures_;
     for (std::size_t i = 0; i < 3; ++i) {
       double low = std::min(position_[i], target[i]);

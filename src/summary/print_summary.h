@@ -58,7 +58,7 @@ class PrintSummary {
   MotionPlanner planner_;
   PrintFigures figures_;
   Axes position_{};
-  double feed_ = 0.0;  // mm/s
+  double feed_v_ = 0.0;
   // The filament pushed before the last G92 that set E, so that the total
   // keeps counting across resets.
   double e_offset_ = 0.0;

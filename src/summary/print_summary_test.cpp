@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "summary/summary_text.h"
+#include "test_support.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
 
@@ -25,7 +26,7 @@ PrintFigures figures_of(const std::vector<std::string>& lines, const MotionLimit
 // 10 mm/s; every move accelerates at 1000 mm/s² unless an axis limits it.
 MotionLimits resting_stops() {
   MotionLimits limits;
-  limits.minimum_speed = 0.0;
+  limits.stop_v = 0.0;
   return limits;
 }
 
@@ -121,8 +122,8 @@ TEST(Geometry, CoversTheMovesThatLayMaterial) {
 MotionLimits unbounded() {
   MotionLimits limits;
   limits.acceleration = 1e15;
-  limits.max_acceleration = {1e15, 1e15, 1e15, 1e15};
-  limits.max_feed = {1e15, 1e15, 1e15, 1e15};
+  limits.max_axis_acceleration = {1e15, 1e15, 1e15, 1e15};
+  limits.max_axis_v = {1e15, 1e15, 1e15, 1e15};
   return limits;
 }
 
@@ -150,8 +151,8 @@ PrintFigures run_stream(const char* calibration, const char* temperature, const 
 TEST(RealStream, MatchesTheReferenceForTheUsualValues) {
   double plain = 0.0;
   PrintFigures f = run_stream("0", "200", "230", &plain);
-  EXPECT_EQ(f.lines, toolpath::program_line_count);
-  EXPECT_EQ(f.bytes, 63609747u);
+  EXPECT_EQ(f.lines, test_support::known_file().lines);
+  EXPECT_EQ(f.bytes, test_support::known_file().bytes);
   EXPECT_NEAR(f.seconds, 42096.0, 42096.0 * 0.005);
   EXPECT_NEAR(f.filament_mm, 23389.611, 0.0005);
   EXPECT_NEAR(f.filament_mm3 / 1000.0, 56.26, 0.005);

@@ -1,13 +1,20 @@
 #include "summary/summary_json.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "test_support.h"
 
 namespace summary {
 namespace {
 
+using test_support::known_file;
+
+// The figures of the known file.
 PrintFigures usual_figures() {
-  return {.lines = 4116329,
-          .bytes = 63609747,
+  return {.lines = known_file().lines,
+          .bytes = known_file().bytes,
           .seconds = 42095.96,
           .filament_mm = 23389.611,
           .filament_mm3 = 56258.5812,
@@ -21,7 +28,8 @@ PrintFigures usual_figures() {
 
 TEST(SummaryJson, GivesEveryFigureOnOneLine) {
   EXPECT_EQ(summary_json(usual_figures(), "rodeza0.g"),
-            R"({"file":"rodeza0.g","lines":4116329,"bytes":63609747,"estimated_seconds":42096,)"
+            "{\"file\":\"rodeza0.g\",\"lines\":" + std::to_string(known_file().lines) +
+                ",\"bytes\":" + std::to_string(known_file().bytes) + ",\"estimated_seconds\":42096,"
             R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
             R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":0.000},)"
             R"("max":{"x":70.962,"y":72.000,"z":169.302}},"final_height_mm":169.302,"layers":486})");

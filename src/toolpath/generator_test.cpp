@@ -9,6 +9,7 @@
 
 #include "recording_sink.h"
 #include "sha256.h"
+#include "test_support.h"
 
 namespace toolpath {
 namespace {
@@ -24,7 +25,7 @@ EnteredValues entered(const char* calibration, const char* temperature, const ch
 constexpr std::uint64_t phase_two_first_line = 71064;
 
 // Watches a whole stream go by and keeps what the tests look at: chosen
-// lines by number, the last lines, the digest, and the lines of every
+// lines by number, the last lines, the size and digest, and the lines of every
 // phase-two cycle (a cycle ends with the fourth Z line of its final raise).
 class StreamFacts final : public LineSink {
  public:
@@ -32,6 +33,7 @@ class StreamFacts final : public LineSink {
 
   int send_line(const char* text, std::size_t length) override {
     ++count;
+    bytes += length;
     digest.update(text, length);
     if (length > longest) longest = length;
     if (length == 0 || text[length - 1] != '\n') ++without_feed;
@@ -44,6 +46,7 @@ class StreamFacts final : public LineSink {
   }
 
   std::uint64_t count = 0;
+  std::uint64_t bytes = 0;
   std::size_t longest = 0;
   int without_feed = 0;
   test_support::Sha256 digest;
@@ -85,10 +88,12 @@ TEST_F(FullStream, MatchesTheKnownFileForTheUsualValues) {
     facts.wanted[n] = true;
   run(facts, entered("0", "200", "230"));
 
-  EXPECT_EQ(facts.count, program_line_count);
+  const test_support::KnownFile& known = test_support::known_file();
+  EXPECT_EQ(facts.count, known.lines);
+  EXPECT_EQ(program_line_count, known.lines);
   EXPECT_EQ(facts.without_feed, 0);
-  EXPECT_EQ(facts.digest.hex_digest(),
-            "e8e754991d9616dc0619428eb942d3abc0e471ff58940c889dec91e770af924a");
+  EXPECT_EQ(facts.bytes, known.bytes);
+  EXPECT_EQ(facts.digest.hex_digest(), known.sha256);
 
   EXPECT_EQ(facts.numbered[1], "G90");
   EXPECT_EQ(facts.numbered[2], "G1 F600 X-70.000 Y72.000 Z0.000");
