@@ -1,10 +1,10 @@
 #include "platform/temporary_file_posix.h"
 
+#include "platform/temporary_name.h"
+
 #include <cerrno>
-#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -14,13 +14,9 @@ namespace platform::temporary_file {
 
 namespace {
 
-constexpr char program_part[] = "visor-gcode.";
-constexpr std::size_t random_length = 12;
-constexpr char suffix[] = ".tmp";
-
-bool is_letter_or_digit(unsigned char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+using temporary_name::program_part;
+using temporary_name::random_length;
+using temporary_name::suffix;
 
 bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -57,7 +53,7 @@ std::string prefix_for(const std::string& name, long name_max) {
   // the limit, never inside a UTF-8 character (a memory card's file system
   // refuses broken names).
   std::size_t room = static_cast<std::size_t>(name_max > 0 ? name_max : 255);
-  std::size_t extra = 2 + (sizeof program_part - 1) + random_length + (sizeof suffix - 1);
+  std::size_t extra = temporary_name::added_length;
   std::size_t stem = name.size();
   if (stem + extra > room) {
     stem = room > extra ? room - extra : 0;
@@ -76,18 +72,12 @@ bool has_our_form(const std::string& entry, const std::string& prefix) {
   if (entry.compare(0, prefix.size(), prefix) != 0) return false;
   if (entry.compare(prefix.size() + random_length, suffix_length, suffix) != 0) return false;
   for (std::size_t i = prefix.size(); i < prefix.size() + random_length; ++i)
-    if (!is_letter_or_digit(static_cast<unsigned char>(entry[i]))) return false;
+    if (!temporary_name::is_letter_or_digit(entry[i])) return false;
   return true;
 }
 
 std::string random_name(const std::string& prefix) {
-  static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937 generator{std::random_device{}() ^ static_cast<unsigned>(getpid()) ^
-                                static_cast<unsigned>(std::time(nullptr))};
-  std::string name = prefix;
-  for (std::size_t i = 0; i < random_length; ++i)
-    name += letters[generator() % (sizeof letters - 1)];
-  return name + suffix;
+  return prefix + temporary_name::random_part() + suffix;
 }
 
 void mark(int fd) { (void)fsetxattr(fd, mark_attribute, "1", 1, 0); }
