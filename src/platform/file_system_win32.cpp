@@ -158,8 +158,13 @@ bool TargetFile::open(const std::string& path, std::string& error, const std::st
     HANDLE opened = CreateFileW(device_path.c_str(), GENERIC_WRITE,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (opened == INVALID_HANDLE_VALUE) {
-      error = messages::device_refused(shown_name(device->name), reason(GetLastError()));
+    // An empty write tells a device that takes no bytes (a printer port with
+    // nothing behind it) before anything is generated, and sends nothing.
+    DWORD written = 0;
+    if (opened == INVALID_HANDLE_VALUE || !WriteFile(opened, "", 0, &written, nullptr)) {
+      DWORD code = GetLastError();
+      if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+      error = messages::device_refused(shown_name(device->name), reason(code));
       return false;
     }
     state->file = opened;
