@@ -210,6 +210,55 @@ const TargetCase target_cases[] = {
      "$known rodeza0.g && test \"$(stat -c %a rodeza0.g)\" = 640 &&"
      " { [ \"$(id -u)\" != 0 ] || test \"$(stat -c %U:%G rodeza0.g)\" = nobody:nogroup; } &&"
      " test \"$(cat other.g)\" = previous"},
+    {"name of 255 bytes", "printf previous >" + long_name, long_name, "run", 0,
+     "$known " + long_name + " && test \"$(entries)\" = " + long_name},
+    {"UTF-8 name shown as given", "", "visi\xC3\xA8re.g", "run", 0,
+     "$known visi\xC3\xA8re.g", "Fichier cr\xC3\xA9\xC3\xA9: visi\xC3\xA8re.g ("},
+    {"control characters escaped", "", "a\x1B[2Jb.g", "run", 0, "test \"$(ls -A | wc -l)\" = 1",
+     "Fichier cr\xC3\xA9\xC3\xA9: a\\x1B[2Jb.g ("},
+};
+
+template <std::size_t N>
+void run_target_cases(const TargetCase (&cases)[N]) {
+  const std::string helpers =
+      "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + std::string(known_digest) +
+      "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n";
+  for (const TargetCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (!c.setup.empty()) {
+      int setup = run_shell(dir.path(), c.setup);
+      if (setup == 77) {
+        std::printf("[  NOTE    ] %s: not possible here, skipped\n", c.name);
+        continue;
+      }
+      ASSERT_EQ(setup, 0);
+    }
+    std::string run = program + usual + " --output " + shell_quote(c.output);
+    std::string errors;
+    int status = run_shell(dir.path(),
+                           "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
+                               "command=" + shell_quote(run) + "\nrun() { eval \"$command\"; }\n(" +
+                               c.run + "\n)",
+                           &errors);
+    EXPECT_EQ(status, c.status) << errors;
+    std::string check_errors;
+    EXPECT_EQ(run_shell(dir.path(), helpers + c.check, &check_errors), 0)
+        << check_errors << "program said: " << errors;
+    if (c.in_errors) {
+      EXPECT_NE(errors.find(c.in_errors), std::string::npos) << errors;
+    }
+    if (c.not_in_errors) {
+      EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
+    }
+  }
+}
+
+TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) { run_target_cases(target_cases); }
+
+// The replaced file's rights; what would refuse its replacement, and a
+// directory that is not there, refused before anything is generated.
+const TargetCase replacement_cases[] = {
     // The ACL entries in one line; "user.test" an attribute of the user's.
     {"ACL and user attributes kept, the group's rights not widened",
      "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -m u:1234:rw rodeza0.g &&"
@@ -257,47 +306,10 @@ const TargetCase target_cases[] = {
      "le r\xC3\xA9pertoire zz n'existe pas"},
     {"missing directory, named with a slash", "", "zz/", "run", 1, "test -z \"$(entries)\"",
      "le r\xC3\xA9pertoire zz n'existe pas", "est un r"},
-    {"name of 255 bytes", "printf previous >" + long_name, long_name, "run", 0,
-     "$known " + long_name + " && test \"$(entries)\" = " + long_name},
-    {"UTF-8 name shown as given", "", "visi\xC3\xA8re.g", "run", 0,
-     "$known visi\xC3\xA8re.g", "Fichier cr\xC3\xA9\xC3\xA9: visi\xC3\xA8re.g ("},
-    {"control characters escaped", "", "a\x1B[2Jb.g", "run", 0, "test \"$(ls -A | wc -l)\" = 1",
-     "Fichier cr\xC3\xA9\xC3\xA9: a\\x1B[2Jb.g ("},
 };
 
-TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) {
-  const std::string helpers =
-      "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + std::string(known_digest) +
-      "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n";
-  for (const TargetCase& c : target_cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    if (!c.setup.empty()) {
-      int setup = run_shell(dir.path(), c.setup);
-      if (setup == 77) {
-        std::printf("[  NOTE    ] %s: not possible here, skipped\n", c.name);
-        continue;
-      }
-      ASSERT_EQ(setup, 0);
-    }
-    std::string run = program + usual + " --output " + shell_quote(c.output);
-    std::string errors;
-    int status = run_shell(dir.path(),
-                           "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
-                               "command=" + shell_quote(run) + "\nrun() { eval \"$command\"; }\n(" +
-                               c.run + "\n)",
-                           &errors);
-    EXPECT_EQ(status, c.status) << errors;
-    std::string check_errors;
-    EXPECT_EQ(run_shell(dir.path(), helpers + c.check, &check_errors), 0)
-        << check_errors << "program said: " << errors;
-    if (c.in_errors) {
-      EXPECT_NE(errors.find(c.in_errors), std::string::npos) << errors;
-    }
-    if (c.not_in_errors) {
-      EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
-    }
-  }
+TEST(CommandLineRun, AReplacedFileKeepsItsRightsAndWhatWouldRefuseItComesFirst) {
+  run_target_cases(replacement_cases);
 }
 
 TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
