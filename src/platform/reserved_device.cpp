@@ -2,7 +2,33 @@
 
 namespace platform {
 
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// \\.\COM12: the ports past COM9 are named only in the device space.
+bool is_numbered_port(std::string_view path) {
+  if (path.size() < 8 || !is_separator(path[0]) || !is_separator(path[1]) ||
+      (path[2] != '.' && path[2] != '?') || !is_separator(path[3]))
+    return false;
+  std::string_view rest = path.substr(4);
+  if ((rest[0] != 'C' && rest[0] != 'c') || (rest[1] != 'O' && rest[1] != 'o') ||
+      (rest[2] != 'M' && rest[2] != 'm'))
+    return false;
+  rest.remove_prefix(3);
+  for (char c : rest)
+    if (!is_digit(c)) return false;
+  return !rest.empty();
+}
+
+}  // namespace
+
 std::optional<ReservedDevice> reserved_device(std::string_view path) {
+  if (is_numbered_port(path)) {
+    std::string name = "COM" + std::string(path.substr(7));
+    return ReservedDevice{name, true};
+  }
   std::size_t separator = path.find_last_of("/\\");
   std::string_view name = separator == std::string_view::npos ? path : path.substr(separator + 1);
   if (name.size() >= 2 && name[1] == ':' && separator == std::string_view::npos)
