@@ -135,6 +135,19 @@ TEST(CommandLineExeOnWindows, SerialPortsAndFailingDevicesAreRefusedBeforeGenera
   EXPECT_EQ(std::filesystem::file_size(from_utf8(com1)), 0u);
 }
 
+TEST(CommandLineExeOnWindows, AMissingDirectoryIsSaidSo) {
+  test_support::TempDir dir;
+  for (const std::string& output : {dir.path() + "\\zz\\", dir.path() + "\\zz/",
+                                    dir.path() + "\\zz\\rodeza0.g"}) {
+    SCOPED_TRACE(output);
+    DeviceRun refused = run_to(output);
+    ASSERT_TRUE(refused.run.started);
+    EXPECT_EQ(refused.run.exit_code, 1);
+    EXPECT_NE(refused.errors.find("zz n'existe pas"), std::string::npos) << refused.errors;
+    EXPECT_TRUE(entries_of(dir.path()).empty());
+  }
+}
+
 // The DACL of |path| in SDDL, empty where the system keeps none.
 std::string dacl_of(const std::string& path) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;

@@ -208,7 +208,8 @@ bool TargetFile::open(const std::string& path, std::string& error, const std::st
   const std::string shown_directory = shown_name(utf8_from_wide(directory));
   const std::wstring name = name_of(state->target);
   if (name.empty()) {
-    error = messages::is_a_directory(state->shown_target);
+    error = is_directory(directory) ? messages::is_a_directory(state->shown_target)
+                                    : messages::no_such_directory(shown_directory);
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
