@@ -55,12 +55,18 @@ wineboot -i >"$work/wineboot.log" 2>&1 || {
 # The system reads the mapping when it starts, hence the restart.
 mkdir -p "$work/ports"
 : >"$work/ports/com1"
-wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$work/ports/com1" /f >/dev/null
-wine reg add 'HKLM\Software\Wine\Ports' /v LPT1 /d "$work/ports/lpt1-missing" /f >/dev/null
-wineserver -k
-wineserver -w
+for port in "COM1 $work/ports/com1" "LPT1 $work/ports/lpt1-missing"; do
+  wine reg add 'HKLM\Software\Wine\Ports' /v "${port%% *}" /d "${port#* }" /f >/dev/null ||
+    echo "windows-test: ${port%% *} not mapped; the device tests will be skipped" >&2
+done
+# A server that has already gone is no failure.
+wineserver -k || true
+wineserver -w || true
 wineserver -p
-wineboot >>"$work/wineboot.log" 2>&1
+wineboot >>"$work/wineboot.log" 2>&1 || {
+  cat "$work/wineboot.log" >&2
+  exit 1
+}
 
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j "$jobs" \
