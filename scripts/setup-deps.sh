@@ -3,7 +3,8 @@
 # and makes the French locale that the tests run under.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libgtest-dev libncurses-dev tmux locales)
+# acl and attr: the tests set ACLs and extended attributes on replaced files.
+packages=(g++ cmake ninja-build libgtest-dev libncurses-dev tmux locales acl attr)
 
 missing=()
 for p in "${packages[@]}"; do

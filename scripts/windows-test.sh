@@ -7,7 +7,8 @@
 # terminal, sized after the terminal on its standard output or error. Tests
 # whose name matches VISOR_CONSOLE_TESTS need that console: they run one at a
 # time inside a detached tmux session of 120 x 30, with their standard error
-# on its terminal. Tests whose name matches VISOR_PIPE_TESTS serve the
+# on its terminal. COM1 and LPT1 are mapped to files of the prefix (see
+# below). Tests whose name matches VISOR_PIPE_TESTS serve the
 # program's named pipe, whose one name only one process can serve at a time:
 # they run one at a time. The others run in parallel without a terminal.
 # Last, scripts/windows-e2e.sh types whole runs of the form in tmux: key by
@@ -44,6 +45,25 @@ mkdir -p "$WINEPREFIX"
 # for every test instead of being started and torn down per process.
 wineserver -p
 wineboot -i >"$work/wineboot.log" 2>&1 || {
+  cat "$work/wineboot.log" >&2
+  exit 1
+}
+
+# The ports that the device tests name lead to files of this prefix, never
+# to a port of the machine: COM1 to an empty file that must stay empty (a
+# serial port is refused unopened), LPT1 to nothing, a device that fails.
+# The system reads the mapping when it starts, hence the restart.
+mkdir -p "$work/ports"
+: >"$work/ports/com1"
+for port in "COM1 $work/ports/com1" "LPT1 $work/ports/lpt1-missing"; do
+  wine reg add 'HKLM\Software\Wine\Ports' /v "${port%% *}" /d "${port#* }" /f >/dev/null ||
+    echo "windows-test: ${port%% *} not mapped; the device tests will be skipped" >&2
+done
+# A server that has already gone is no failure.
+wineserver -k || true
+wineserver -w || true
+wineserver -p
+wineboot >>"$work/wineboot.log" 2>&1 || {
   cat "$work/wineboot.log" >&2
   exit 1
 }

@@ -11,6 +11,7 @@
 #include "platform/user_output.h"
 #include "summary/summary_json.h"
 #include "summary/summary_text.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 
@@ -76,6 +77,15 @@ int run_dry(const CommandLine& command) {
                            : platform::write_output_text(summary::summary_text(figures)));
 }
 
+// What became of the file: a device or standard output is fed, not created.
+std::string written_where(const OutputTarget& target, const std::string& device,
+                          const std::string& shown) {
+  if (target.standard_output) return "Fichier écrit sur "_latin1 + shown;
+  if (!device.empty())
+    return "Fichier écrit sur le périphérique "_latin1 + platform::shown_name(device);
+  return "Fichier créé: "_latin1 + shown;
+}
+
 }  // namespace
 
 int run_command_line(const CommandLine& command) {
@@ -97,8 +107,8 @@ int run_command_line(const CommandLine& command) {
   if (result.outcome == GenerationOutcome::written) {
     // On standard error only, also when the file went to standard output.
     std::string closing =
-        (target.standard_output ? "Fichier \xE9" "crit sur " : "Fichier cr\xE9\xE9: ") + shown +
-        " (" + std::to_string(result.line_count) + " lignes)\n";
+        written_where(target, result.device, shown) + " (" + std::to_string(result.line_count) +
+        " lignes)\n";
     if (result.figures) closing += summary::summary_text(*result.figures);
     // The exit status tells whether the file is in place, and it is: a
     // report that cannot be written changes nothing of that.

@@ -185,7 +185,8 @@ const TargetCase target_cases[] = {
      "head -c 100 pipe >/dev/null & run; s=$?; wait; exit $s", 1,
      "test -p pipe && test \"$(entries)\" = 'pipe'", "partie du fichier", "Fichier cr"},
     {"character device", "mknod null c 1 3 || exit 77", "null", "run", 0,
-     "test -c null && test \"$(entries)\" = 'null'"},
+     "test -c null && test \"$(entries)\" = 'null'",
+     "Fichier \xC3\xA9" "crit sur le p\xC3\xA9riph\xC3\xA9rique null (", "Fichier cr"},
     {"/dev/stdout into a pipe", "", "/dev/stdout",
      "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
      "$known out && test \"$(entries)\" = 'out status'"},
@@ -218,11 +219,12 @@ const TargetCase target_cases[] = {
      "Fichier cr\xC3\xA9\xC3\xA9: a\\x1B[2Jb.g ("},
 };
 
-TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) {
+template <std::size_t N>
+void run_target_cases(const TargetCase (&cases)[N]) {
   const std::string helpers =
       "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + known_file().sha256 +
       "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n";
-  for (const TargetCase& c : target_cases) {
+  for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (!c.setup.empty()) {
@@ -251,6 +253,64 @@ TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) {
       EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
     }
   }
+}
+
+TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) { run_target_cases(target_cases); }
+
+// The replaced file's rights; what would refuse its replacement, and a
+// directory that is not there, refused before anything is generated.
+const TargetCase replacement_cases[] = {
+    // The ACL entries in one line; "user.test" an attribute of the user's.
+    {"ACL and user attributes kept, the group's rights not widened",
+     "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -m u:1234:rw rodeza0.g &&"
+     " setfattr -n user.test -v hello rodeza0.g || exit 77",
+     "rodeza0.g", "run", 0,
+     "$known rodeza0.g && test \"$(getfacl -cn rodeza0.g | grep . | tr '\\n' ' ')\" ="
+     " 'user::rw- user:1234:rw- group::r-- mask::rw- other::--- ' &&"
+     " test \"$(getfattr --only-values -n user.test rodeza0.g)\" = hello &&"
+     " ! getfattr -n user.visor-gcode.temporary rodeza0.g 2>/dev/null &&"
+     " test \"$(entries)\" = rodeza0.g"},
+    {"the directory's default ACL gives a replaced file nothing",
+     "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -d -m u:1234:rwx . || exit 77",
+     "rodeza0.g", "run", 0,
+     "$known rodeza0.g && test \"$(stat -c %a rodeza0.g)\" = 640 &&"
+     " ! getfacl -cn rodeza0.g | grep -q 1234"},
+    // What would refuse the final rename is said before generating. The
+    // check takes the attribute away again, so that the directory goes.
+    {"append-only file", "printf previous >rodeza0.g && chattr +a rodeza0.g || exit 77",
+     "rodeza0.g", "run", 1,
+     "(s=0; test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = rodeza0.g || s=1;"
+     " chattr -a rodeza0.g; exit $s)",
+     "n'accepte que des ajouts", "Fichier cr"},
+    {"immutable file", "printf previous >rodeza0.g && chattr +i rodeza0.g || exit 77",
+     "rodeza0.g", "run", 1,
+     "(s=0; test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = rodeza0.g || s=1;"
+     " chattr -i rodeza0.g; exit $s)",
+     "rodeza0.g est immuable", "Fichier cr"},
+    {"immutable directory", "mkdir d && chattr +i d || exit 77", "d/rodeza0.g", "run", 1,
+     "(s=0; test -z \"$(ls -A d)\" || s=1; chattr -i d; exit $s)", "d est immuable",
+     "Fichier cr"},
+    {"append-only directory, file to replace",
+     "mkdir d && printf previous >d/rodeza0.g && chattr +a d || exit 77", "d/rodeza0.g", "run", 1,
+     "(s=0; test \"$(cat d/rodeza0.g)\" = previous && test \"$(ls -A d)\" = rodeza0.g || s=1;"
+     " chattr -a d; exit $s)",
+     "n'accepte que des ajouts", "Fichier cr"},
+    {"append-only directory, new file", "mkdir d && chattr +a d || exit 77", "d/rodeza0.g", "run",
+     0, "(s=0; $known d/rodeza0.g && test \"$(ls -A d)\" = rodeza0.g || s=1; chattr -a d; exit $s)"},
+    {"another user's file in a sticky directory",
+     "[ \"$(id -u)\" = 0 ] || exit 77; chmod 1777 . && printf previous >rodeza0.g &&"
+     " chmod 666 rodeza0.g",
+     "rodeza0.g", "setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c \"$command\"", 1,
+     "test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = rodeza0.g",
+     "appartient \xC3\xA0 un autre utilisateur", "Fichier cr"},
+    {"missing directory", "", "zz/rodeza0.g", "run", 1, "test -z \"$(entries)\"",
+     "le r\xC3\xA9pertoire zz n'existe pas"},
+    {"missing directory, named with a slash", "", "zz/", "run", 1, "test -z \"$(entries)\"",
+     "le r\xC3\xA9pertoire zz n'existe pas", "est un r"},
+};
+
+TEST(CommandLineRun, AReplacedFileKeepsItsRightsAndWhatWouldRefuseItComesFirst) {
+  run_target_cases(replacement_cases);
 }
 
 TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {

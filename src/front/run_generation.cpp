@@ -35,6 +35,7 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
     return {GenerationOutcome::cannot_create_file, 0, file.error()};
   }
   const bool in_place = file.writes_in_place();
+  const std::string device = file.device();
 
   channel::ServerEnd server = channel::create_server_end(options.transport);
   if (!server.valid()) return {GenerationOutcome::cannot_create_channel, 0, {}};
@@ -84,6 +85,7 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
     result.detail = file.error();
   }
   if (result.outcome == GenerationOutcome::written && summary) result.figures = summary->finish();
+  if (result.outcome == GenerationOutcome::written) result.device = device;
   return result;
 }
 

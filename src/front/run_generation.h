@@ -32,6 +32,8 @@ struct GenerationResult {
   bool in_place = false;  // a stream: there was no previous file to keep
   // What the print will take: only for a file written, and asked for.
   std::optional<summary::PrintFigures> figures = {};
+  // The device the file went to, for a file written to one ("NUL").
+  std::string device = {};
 };
 
 // How to run it. Without the summary is for the benchmark's comparison.

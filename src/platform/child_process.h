@@ -14,8 +14,10 @@ struct ChildRun {
 
 // Runs |argv| (argv[0] is the program's path), with standard input from the
 // null device, and waits for it. Its standard output goes into the file
-// |output_path| when one is named, else where ours goes.
-ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path = {});
+// |output_path| when one is named, else where ours goes; its standard error
+// likewise into |error_path|.
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path = {},
+                   const std::string& error_path = {});
 
 // The path of the running program, for starting it again.
 std::string own_executable_path();

@@ -13,7 +13,8 @@ extern char** environ;
 
 namespace platform {
 
-ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path) {
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path,
+                   const std::string& error_path) {
   ChildRun run;
   std::vector<char*> pointers;
   for (const std::string& a : argv) pointers.push_back(const_cast<char*>(a.c_str()));
@@ -24,6 +25,9 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& outp
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   if (!output_path.empty())
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!error_path.empty())
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, error_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
   auto start = std::chrono::steady_clock::now();

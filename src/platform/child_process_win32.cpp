@@ -36,7 +36,8 @@ void append_quoted(std::string& line, const std::string& argument) {
 
 }  // namespace
 
-ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path) {
+ChildRun run_child(const std::vector<std::string>& argv, const std::string& output_path,
+                   const std::string& error_path) {
   ChildRun run;
   if (argv.empty()) return run;
   std::string command_line;
@@ -60,13 +61,25 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& outp
     }
     output = output_file;
   }
+  HANDLE error_output = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE error_file = INVALID_HANDLE_VALUE;
+  if (!error_path.empty()) {
+    error_file = CreateFileA(error_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inheritable,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (error_file == INVALID_HANDLE_VALUE) {
+      CloseHandle(null_input);
+      if (output_file != INVALID_HANDLE_VALUE) CloseHandle(output_file);
+      return run;
+    }
+    error_output = error_file;
+  }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = null_input;
   startup.hStdOutput = output;
-  startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  startup.hStdError = error_output;
   PROCESS_INFORMATION process{};
 
   auto start = std::chrono::steady_clock::now();
@@ -76,6 +89,7 @@ ChildRun run_child(const std::vector<std::string>& argv, const std::string& outp
                                 nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
   CloseHandle(null_input);
   if (output_file != INVALID_HANDLE_VALUE) CloseHandle(output_file);
+  if (error_file != INVALID_HANDLE_VALUE) CloseHandle(error_file);
   if (!created) return run;
   run.started = true;
   CloseHandle(process.hThread);

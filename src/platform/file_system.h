@@ -15,10 +15,15 @@ namespace platform {
 // takes its place only once whole: the system's own unnamed file where it
 // has one; elsewhere a named one, locked while a run owns it, that a later
 // run removes once nobody owns it. A replaced file keeps its permission
-// bits and, where the system allows it, its owner and group.
+// bits, its access ACL and "user." attributes (its security descriptor on
+// Windows) and, where the system allows it, its owner and group; nobody
+// gets rights the old file did not give.
 //
 // Anything else that exists (a pipe, a device, a terminal) is written in
-// place, as a stream: it cannot be replaced, only fed.
+// place, as a stream: it cannot be replaced, only fed. What would refuse
+// the replacement at the end (an immutable or append-only file or
+// directory, another user's file in a sticky directory) refuses the target
+// when it is opened, as a read-only file does.
 class TargetFile {
  public:
   TargetFile();
@@ -26,8 +31,11 @@ class TargetFile {
   TargetFile& operator=(const TargetFile&) = delete;
   ~TargetFile();  // discards whatever is not in place
 
-  // |path| is UTF-8 on Windows, the system's own bytes elsewhere.
-  bool open(const std::string& path, std::string& error);
+  // |path| is UTF-8 on Windows, the system's own bytes elsewhere. Devices
+  // are told apart without opening them: by name on Windows, by the sysfs
+  // tree at |sysfs_root| elsewhere. A serial port is refused.
+  bool open(const std::string& path, std::string& error,
+            const std::string& sysfs_root = "/sys");
   bool open_standard_output(std::string& error);
   bool write(const char* bytes, std::size_t length, std::string& error);
   // Makes the bytes durable where the kind of target takes it.
@@ -39,6 +47,8 @@ class TargetFile {
   bool is_open() const;
   // True for a stream: bytes written are gone, there is no previous file.
   bool writes_in_place() const;
+  // The device's name when the stream is one ("NUL", "/dev/null"), else empty.
+  const std::string& device() const;
 
   struct State;
 

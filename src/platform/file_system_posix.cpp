@@ -5,17 +5,19 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <optional>
-#include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/display_text.h"
+#include "platform/file_messages.h"
+#include "platform/file_rights_posix.h"
+#include "platform/replace_checks_posix.h"
+#include "platform/serial_port_posix.h"
+#include "platform/temporary_file_posix.h"
 
 namespace platform {
 
@@ -23,9 +25,12 @@ namespace {
 
 std::atomic<bool> unnamed_allowed{true};
 
+namespace messages = file_messages;
+
+// The system's text for |code|: the one place it is asked for.
 std::string reason(int code) { return std::strerror(code); }
 
-std::string write_error(int code) { return "\xE9" "criture impossible: " + reason(code); }
+std::string write_error(int code) { return messages::write_impossible(reason(code)); }
 
 std::string directory_of(const std::string& path) {
   auto slash = path.find_last_of('/');
@@ -54,98 +59,14 @@ bool follow_links(std::string& path, std::string& error) {
     std::string destination(PATH_MAX, '\0');
     ssize_t length = readlink(path.c_str(), destination.data(), destination.size());
     if (length < 0 || static_cast<std::size_t>(length) >= destination.size()) {
-      error = "lien " + shown_name(path) + " illisible: " + reason(length < 0 ? errno : ENAMETOOLONG);
+      error = messages::link_unreadable(shown_name(path), reason(length < 0 ? errno : ENAMETOOLONG));
       return false;
     }
     destination.resize(static_cast<std::size_t>(length));
     path = destination.front() == '/' ? destination : directory_of(path) + "/" + destination;
   }
-  error = "lien " + shown_name(path) + " illisible: " + reason(ELOOP);
+  error = messages::link_unreadable(shown_name(path), reason(ELOOP));
   return false;
-}
-
-// The hidden temporary name: a stem of the target's name, cut to leave room
-// for the rest within the file system's limit, and never inside a UTF-8
-// character (a memory card's file system refuses broken names).
-constexpr std::size_t random_length = 6;
-constexpr char temporary_suffix[] = ".tmp";
-
-std::string temporary_prefix(const std::string& name, long name_max) {
-  std::size_t room = static_cast<std::size_t>(name_max > 0 ? name_max : 255);
-  std::size_t extra = 2 + random_length + sizeof temporary_suffix - 1;
-  std::size_t stem = name.size();
-  if (stem + extra > room) {
-    stem = room > extra ? room - extra : 0;
-    while (stem > 0 && (static_cast<unsigned char>(name[stem]) & 0xC0) == 0x80) --stem;
-  }
-  std::string prefix(1, '.');
-  prefix.append(name, 0, stem);
-  prefix += '.';
-  return prefix;
-}
-
-bool is_temporary_name(const std::string& entry, const std::string& prefix) {
-  const std::size_t suffix_length = sizeof temporary_suffix - 1;
-  if (entry.size() != prefix.size() + random_length + suffix_length) return false;
-  if (entry.compare(0, prefix.size(), prefix) != 0) return false;
-  if (entry.compare(prefix.size() + random_length, suffix_length, temporary_suffix) != 0)
-    return false;
-  for (std::size_t i = prefix.size(); i < prefix.size() + random_length; ++i) {
-    unsigned char c = static_cast<unsigned char>(entry[i]);
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
-      return false;
-  }
-  return true;
-}
-
-std::string random_temporary_name(const std::string& prefix) {
-  static const char letters[] =
-      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  static std::mt19937 generator{std::random_device{}() ^
-                                static_cast<unsigned>(getpid()) ^
-                                static_cast<unsigned>(std::time(nullptr))};
-  std::string name = prefix;
-  for (std::size_t i = 0; i < random_length; ++i)
-    name += letters[generator() % (sizeof letters - 1)];
-  return name + temporary_suffix;
-}
-
-bool same_file(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-// True while |name| in |directory| is still the file open as |fd|.
-bool still_named(int directory, const std::string& name, int fd) {
-  struct stat opened, named;
-  return fstat(fd, &opened) == 0 && opened.st_nlink > 0 &&
-         fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-         same_file(opened, named);
-}
-
-// Removes the temporary files that runs killed outright left for this target.
-// A run in progress holds a lock on its own, so it is never one of them.
-void remove_stale_temporaries(int directory, const std::string& prefix) {
-  int listing_fd = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing_fd < 0) return;
-  DIR* listing = fdopendir(listing_fd);
-  if (!listing) {
-    close(listing_fd);
-    return;
-  }
-  while (dirent* entry = readdir(listing)) {
-    std::string name = entry->d_name;
-    if (!is_temporary_name(name, prefix)) continue;
-    int fd = openat(directory, name.c_str(),
-                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct stat opened;
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(directory, name, fd)) {
-      unlinkat(directory, name.c_str(), 0);
-    }
-    close(fd);
-  }
-  closedir(listing);
 }
 
 // Ignores the broken-pipe signal of one write so that a reader that went
@@ -178,6 +99,7 @@ struct TargetFile::State {
   int fd = -1;
   bool stream = false;
   bool durable = true;  // the kind takes an fsync
+  std::string device;   // the path, when a stream is a device
   // A regular file: its directory, its name there and its temporary name
   // (empty while the temporary file has none).
   int directory = -1;
@@ -185,6 +107,8 @@ struct TargetFile::State {
   std::string prefix;
   std::string temporary;
   bool replaces = false;
+  bool unnamed_only = false;  // a directory that takes new names but gives none up
+  std::string previous_path;  // the file replaced, through its links
   struct stat previous {};
 
   ~State() {
@@ -200,11 +124,11 @@ struct TargetFile::State {
 bool TargetFile::State::create_temporary(const std::string& shown_directory,
                                          std::string& error) {
   auto refused = [&](int code) {
-    error = "cr\xE9" "ation impossible dans " + shown_name(shown_directory) + ": " + reason(code);
+    error = messages::creation_impossible(shown_name(shown_directory), reason(code));
     return false;
   };
 #ifdef O_TMPFILE
-  if (unnamed_allowed.load()) {
+  if (unnamed_allowed.load() || unnamed_only) {
     fd = openat(directory, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     // The file systems without unnamed files say so in one of these ways.
     if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL &&
@@ -219,8 +143,12 @@ bool TargetFile::State::create_temporary(const std::string& shown_directory,
     }
   }
 #endif
+  if (fd < 0 && unnamed_only) {
+    error = messages::directory_append_only(shown_name(shown_directory));
+    return false;
+  }
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    std::string candidate = random_temporary_name(prefix);
+    std::string candidate = temporary_file::random_name(prefix);
     int created = openat(directory, candidate.c_str(),
                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (created < 0) {
@@ -229,7 +157,8 @@ bool TargetFile::State::create_temporary(const std::string& shown_directory,
     }
     // A later run removes only unlocked temporaries; one that did so
     // between the creation and the lock took it away, so try again.
-    if (flock(created, LOCK_EX) != 0 || !still_named(directory, candidate, created)) {
+    if (flock(created, LOCK_EX) != 0 ||
+        !temporary_file::still_named(directory, candidate, created)) {
       close(created);
       continue;
     }
@@ -238,13 +167,14 @@ bool TargetFile::State::create_temporary(const std::string& shown_directory,
     fchmod(fd, 0666 & ~current_umask());
   }
   if (fd < 0) return refused(EEXIST);
-  // The unnamed file is locked too: it may get a temporary name when linked in.
+  // The unnamed file is locked and marked too: it may get a temporary name
+  // when linked in.
   if (temporary.empty()) flock(fd, LOCK_EX);
-  if (replaces) {
-    // The owner first: changing it clears the set-id bits.
-    if (fchown(fd, previous.st_uid, previous.st_gid) != 0)
-      (void)!fchown(fd, static_cast<uid_t>(-1), previous.st_gid);
-    fchmod(fd, previous.st_mode & 07777);
+  temporary_file::mark(fd);
+  int code = 0;
+  if (replaces && !take_rights_of(fd, previous_path, previous, code)) {
+    error = messages::rights_not_kept(shown_name(previous_path), reason(code));
+    return false;
   }
   return true;
 }
@@ -264,12 +194,12 @@ bool TargetFile::State::link_in(std::string& error) {
   int code = link_as(name);
   if (code == 0) return true;
   for (int attempt = 0; code == EEXIST && attempt < 100; ++attempt) {
-    std::string candidate = random_temporary_name(prefix);
+    std::string candidate = temporary_file::random_name(prefix);
     code = link_as(candidate);
     if (code == 0) temporary = candidate;
   }
   if (code != 0) {
-    error = "remplacement de " + shown_name(name) + " impossible: " + reason(code);
+    error = messages::replacing_impossible(shown_name(name), reason(code));
     return false;
   }
   return true;
@@ -278,12 +208,13 @@ bool TargetFile::State::link_in(std::string& error) {
 TargetFile::TargetFile() = default;
 TargetFile::~TargetFile() = default;
 
-bool TargetFile::open(const std::string& path, std::string& error) {
+bool TargetFile::open(const std::string& path, std::string& error,
+                      const std::string& sysfs_root) {
   discard();
   auto state = std::make_unique<State>();
   auto refused = [&](int code) {
-    error = code == EISDIR ? shown_name(path) + " est un r\xE9pertoire"
-                           : "ouverture de " + shown_name(path) + " impossible: " + reason(code);
+    error = code == EISDIR ? messages::is_a_directory(shown_name(path))
+                           : messages::opening_impossible(shown_name(path), reason(code));
     return false;
   };
   struct stat existing;
@@ -292,12 +223,29 @@ bool TargetFile::open(const std::string& path, std::string& error) {
   } else if (S_ISDIR(existing.st_mode)) {
     return refused(EISDIR);
   } else if (S_ISREG(existing.st_mode)) {
+    // Said before the rights: the system refuses an immutable file as if
+    // it were read-only, which would not tell why.
+    FileAttributes attributes = attributes_of(path);
+    if (attributes.immutable) {
+      error = messages::file_immutable(shown_name(path));
+      return false;
+    }
+    if (attributes.append_only) {
+      error = messages::file_append_only(shown_name(path));
+      return false;
+    }
     // Refused as opening it for writing would be; asked without opening it,
     // so that nobody watching the file sees it written and closed.
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) return refused(errno);
     state->replaces = true;
     state->previous = existing;
   } else {
+    // A serial port is the printer itself: fed in one go, its small receive
+    // buffer overflows and the firmware runs the fragments it catches.
+    if (S_ISCHR(existing.st_mode) && is_hardware_terminal(sysfs_root, existing.st_rdev)) {
+      error = messages::serial_port_refused(shown_name(path));
+      return false;
+    }
     // Opened as a shell's redirection opens it. A pipe that nobody reads yet
     // is waited for, as the shell does; a stop request ends the wait.
     int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -311,6 +259,7 @@ bool TargetFile::open(const std::string& path, std::string& error) {
     state->fd = fd;
     state->stream = true;
     state->durable = S_ISBLK(existing.st_mode);
+    if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode)) state->device = path;
     state_ = std::move(state);
     return true;
   }
@@ -319,8 +268,15 @@ bool TargetFile::open(const std::string& path, std::string& error) {
   if (!follow_links(resolved, error)) return false;
   std::string directory = directory_of(resolved);
   state->name = name_of(resolved);
+  state->previous_path = resolved;
+  struct stat directory_status;
+  bool directory_exists = stat(directory.c_str(), &directory_status) == 0;
+  if (!directory_exists && errno == ENOENT) {
+    error = messages::no_such_directory(shown_name(directory));
+    return false;
+  }
   if (state->name.empty() || state->name == "." || state->name == "..") {
-    error = shown_name(path) + " est un r\xE9pertoire";
+    error = messages::is_a_directory(shown_name(path));
     return false;
   }
   state->directory = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -329,12 +285,31 @@ bool TargetFile::open(const std::string& path, std::string& error) {
   if (state->directory < 0 && errno == EACCES)
     state->directory = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 #endif
-  if (state->directory < 0) {
-    error = "cr\xE9" "ation impossible dans " + shown_name(directory) + ": " + reason(errno);
+  if (state->directory < 0 || fstat(state->directory, &directory_status) != 0) {
+    error = messages::creation_impossible(shown_name(directory), reason(errno));
     return false;
   }
-  state->prefix = temporary_prefix(state->name, fpathconf(state->directory, _PC_NAME_MAX));
-  remove_stale_temporaries(state->directory, state->prefix);
+  FileAttributes directory_attributes = attributes_of(directory);
+  if (directory_attributes.immutable) {
+    error = messages::directory_immutable(shown_name(directory));
+    return false;
+  }
+  // New names come in, none goes: only an unnamed file, linked in as the
+  // target's name, can be put there.
+  if (directory_attributes.append_only) {
+    if (state->replaces) {
+      error = messages::directory_append_only(shown_name(directory));
+      return false;
+    }
+    state->unnamed_only = true;
+  }
+  if (state->replaces && sticky_keeps_from_replacing(directory_status, state->previous)) {
+    error = messages::owned_by_another_in_sticky_directory(shown_name(path));
+    return false;
+  }
+  state->prefix =
+      temporary_file::prefix_for(state->name, fpathconf(state->directory, _PC_NAME_MAX));
+  if (!state->unnamed_only) temporary_file::remove_stale(state->directory, state->prefix);
   if (!state->create_temporary(directory, error)) return false;
   state_ = std::move(state);
   return true;
@@ -345,7 +320,7 @@ bool TargetFile::open_standard_output(std::string& error) {
   int fd = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   struct stat kind;
   if (fd < 0 || fstat(fd, &kind) != 0) {
-    error = "sortie standard inutilisable: " + reason(errno);
+    error = messages::standard_output_unusable(reason(errno));
     if (fd >= 0) close(fd);
     return false;
   }
@@ -398,11 +373,13 @@ bool TargetFile::put_in_place(std::string& error) {
     }
     return true;
   }
+  // The target never carries the temporary's mark.
+  temporary_file::unmark(state.fd);
   if (state.temporary.empty() && !state.link_in(error)) return false;
   if (!state.temporary.empty()) {
     if (renameat(state.directory, state.temporary.c_str(), state.directory,
                  state.name.c_str()) != 0) {
-      error = "remplacement de " + shown_name(state.name) + " impossible: " + reason(errno);
+      error = messages::replacing_impossible(shown_name(state.name), reason(errno));
       return false;
     }
     state.temporary.clear();
@@ -418,6 +395,11 @@ void TargetFile::discard() { state_.reset(); }
 bool TargetFile::is_open() const { return state_ && state_->fd >= 0; }
 
 bool TargetFile::writes_in_place() const { return state_ && state_->stream; }
+
+const std::string& TargetFile::device() const {
+  static const std::string none;
+  return state_ ? state_->device : none;
+}
 
 void use_unnamed_temporaries(bool use) { unnamed_allowed.store(use); }
 

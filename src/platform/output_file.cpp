@@ -8,10 +8,10 @@ OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& target_path) {
+bool OutputFile::open(const std::string& target_path, const std::string& sysfs_root) {
   discard();
   error_.clear();
-  return opened(target_.open(target_path, error_));
+  return opened(target_.open(target_path, error_, sysfs_root));
 }
 
 bool OutputFile::open_standard_output() {

@@ -23,7 +23,7 @@ class OutputFile {
 
   // Prepares |target_path| for writing. On failure returns false and
   // error() says why.
-  bool open(const std::string& target_path);
+  bool open(const std::string& target_path, const std::string& sysfs_root = "/sys");
   bool open_standard_output();
   // Buffered; false once any write has failed.
   bool write(const char* bytes, std::size_t length) {
@@ -45,6 +45,8 @@ class OutputFile {
   bool cancelled() const { return cancelled_; }
   // A stream has no previous file to keep: what was written is gone.
   bool writes_in_place() const { return in_place_; }
+  // The device written to ("NUL", "/dev/lp0"), empty for anything else.
+  const std::string& device() const { return target_.device(); }
 
   static constexpr std::size_t buffer_size = 1 << 20;
 

@@ -2,8 +2,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <pwd.h>
+#include <regex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -63,6 +67,8 @@ TEST_F(NamedTemporary, ALaterRunRemovesWhatAKilledOneLeftButNotALiveOne) {
   std::vector<std::string> entries = directory_entries(dir.path());
   ASSERT_EQ(entries.size(), 2u);
   std::string own = entries[0] == "rodeza0.g" ? entries[1] : entries[0];
+  EXPECT_TRUE(std::regex_match(own, std::regex(R"(\.rodeza0\.g\.visor-gcode\.[A-Za-z0-9]{12}\.tmp)")))
+      << own;
 
   // Another run at the same time leaves the live one alone.
   OutputFile other;
@@ -73,6 +79,118 @@ TEST_F(NamedTemporary, ALaterRunRemovesWhatAKilledOneLeftButNotALiveOne) {
   ASSERT_TRUE(live.commit()) << live.error();
   EXPECT_EQ(read_file(target), "G28\n");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+  // The temporary's mark stays behind with the temporary.
+  EXPECT_LT(getxattr(target.c_str(), "user.visor-gcode.temporary", nullptr, 0), 0);
+}
+
+// What lies beside the target before a run, and whether the run's sweep
+// removes it. Only a file of exactly our form that carries our mark is ours.
+struct SweepCase {
+  const char* name;
+  const char* setup;  // shell: makes the entry |entry| in the directory
+  const char* entry;
+  bool removed;
+};
+
+#define OURS ".rodeza0.g.visor-gcode.3kQ9xZ81bT0p.tmp"
+#define MARK "setfattr -n user.visor-gcode.temporary -v 1 "
+
+const SweepCase sweep_cases[] = {
+    {"ours, left by a killed run", "touch " OURS " && " MARK OURS, OURS, true},
+    {"ours, write-only", "touch " OURS " && " MARK OURS " && chmod 200 " OURS, OURS, true},
+    {"our form without our mark", "touch " OURS, OURS, false},
+    {"a user's backup", "touch .rodeza0.g.backup.tmp && " MARK ".rodeza0.g.backup.tmp",
+     ".rodeza0.g.backup.tmp", false},
+    {"the old form", "touch .rodeza0.g.ABC123.tmp && " MARK ".rodeza0.g.ABC123.tmp",
+     ".rodeza0.g.ABC123.tmp", false},
+    {"eleven letters", "f=.rodeza0.g.visor-gcode.3kQ9xZ81bT0.tmp; touch $f && " MARK "$f",
+     ".rodeza0.g.visor-gcode.3kQ9xZ81bT0.tmp", false},
+    {"thirteen letters", "f=.rodeza0.g.visor-gcode.3kQ9xZ81bT0pq.tmp; touch $f && " MARK "$f",
+     ".rodeza0.g.visor-gcode.3kQ9xZ81bT0pq.tmp", false},
+    {"a sign among the letters", "f=.rodeza0.g.visor-gcode.3kQ9xZ81-T0p.tmp; touch $f && " MARK "$f",
+     ".rodeza0.g.visor-gcode.3kQ9xZ81-T0p.tmp", false},
+    {"another target's", "f=.other.g.visor-gcode.3kQ9xZ81bT0p.tmp; touch $f && " MARK "$f",
+     ".other.g.visor-gcode.3kQ9xZ81bT0p.tmp", false},
+    {"a directory", "mkdir " OURS " && " MARK OURS, OURS, false},
+    {"a link to one of ours", "touch real && " MARK "real && ln -s real " OURS, OURS, false},
+};
+
+#undef OURS
+#undef MARK
+
+TEST(OutputFile, TheSweepRemovesOnlyTemporariesOfOurs) {
+  // As a user without privileges, who owns the directory and its files:
+  // root may open any file, so the write-only case would prove nothing.
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the sweep as another user";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  {
+    TempDir probe;
+    if (test_support::run_shell(probe.path(), "touch p && setfattr -n user.p -v 1 p") != 0)
+      GTEST_SKIP() << "the file system of " << probe.path() << " keeps no user attributes";
+  }
+  for (const SweepCase& c : sweep_cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string target = dir.file("rodeza0.g");
+    test_support::write_file(target, "previous");
+    ASSERT_EQ(test_support::run_shell(dir.path(), std::string(c.setup) +
+                                                      " && chown -hR nobody . && chmod 700 ."),
+              0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(2);
+      OutputFile file;
+      _exit(file.open(target) ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat entry;
+    EXPECT_EQ(lstat(dir.file(c.entry).c_str(), &entry) != 0, c.removed);
+    EXPECT_EQ(read_file(target), "previous");
+  }
+}
+
+// A serial port is told by sysfs, never by opening it. The device node is
+// the null device's numbers under a made-up name; the sysfs tree is made up
+// too, and says what the numbers are.
+TEST(OutputFile, AHardwareTerminalIsRefusedUnopenedAndOtherTerminalsAreFed) {
+  struct TerminalCase {
+    const char* name;
+    const char* sysfs;  // shell, in the made-up sysfs root
+    bool refused;
+  };
+  const TerminalCase cases[] = {
+      {"USB serial adapter",
+       "mkdir -p devices/usb1/tty/ttyUSB0 class/tty/ttyUSB0/device dev/char &&"
+       " ln -s ../../devices/usb1/tty/ttyUSB0 dev/char/1:3",
+       true},
+      {"terminal without hardware",
+       "mkdir -p devices/virtual/tty/ttyUSB0 class/tty/ttyUSB0 dev/char &&"
+       " ln -s ../../devices/virtual/tty/ttyUSB0 dev/char/1:3",
+       false},
+      {"not in sysfs", "true", false},
+  };
+  for (const TerminalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    if (test_support::run_shell(dir.path(), "mknod ttyUSB0 c 1 3") != 0)
+      GTEST_SKIP() << "cannot make a device node here (needs root)";
+    ASSERT_EQ(test_support::run_shell(dir.path(), "mkdir sys && cd sys && " + std::string(c.sysfs)),
+              0);
+    OutputFile file;
+    bool opened = file.open(dir.file("ttyUSB0"), dir.file("sys"));
+    EXPECT_EQ(opened, !c.refused) << file.error();
+    if (c.refused) {
+      EXPECT_NE(file.error().find("--print "), std::string::npos) << file.error();
+    } else {
+      EXPECT_EQ(file.device(), dir.file("ttyUSB0"));
+      ASSERT_TRUE(file.write("G90\n", 4));
+      EXPECT_TRUE(file.commit()) << file.error();
+    }
+  }
 }
 
 TEST_F(NamedTemporary, TheTemporaryNameFitsBesideTheLongestName) {
