@@ -25,10 +25,10 @@ fi
 
 run_tree build -DCMAKE_BUILD_TYPE=Release
 
-# The threaded modules: the channel, its transports, the generator.
+# The threaded modules: the channel, the placement, the platform, the generator.
 echo "== build-tsan"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVISOR_SANITIZE=thread "-DVISOR_TEST_MODULES=channel;platform;toolpath" >/dev/null
+  -DVISOR_SANITIZE=thread "-DVISOR_TEST_MODULES=channel;placement;platform;toolpath" >/dev/null
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${tsan_wrapper[@]}" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600
