@@ -282,6 +282,20 @@ TEST_P(LineChannelTest, AClosedOrMissingEndFailsAtOnce) {
   EXPECT_FALSE(send_reply(server_));
 }
 
+// The thread placement's watcher may still read the count, and clear the
+// flag, after the driver has closed its end and the generator has gone.
+TEST_P(LineChannelTest, PaceAndSpinSignalOutliveBothEnds) {
+  const auto replies = server_.replies();
+  const auto own_processors = server_.own_processors();
+  ASSERT_NE(replies, nullptr);
+  ASSERT_NE(own_processors, nullptr);
+  close_server_end(server_);
+  address_ = ChannelAddress();
+  EXPECT_EQ(replies->load(), 0u);
+  own_processors->store(false);
+  EXPECT_EQ(server_.replies(), nullptr);
+}
+
 TEST_P(LineChannelTest, LockStepStressKeepsEveryLineInOrder) {
   const int line_count = GetParam().stress_exchanges;
   GeneratorThread generator(server_, [&] {
