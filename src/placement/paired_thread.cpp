@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -46,6 +47,16 @@ PlacementMode mode_from_environment() {
   return PlacementMode::on;
 }
 
+// False also when there was no memory for the list: the body must run
+// whatever happens here, or the channel would wait for it forever.
+bool pin_current_thread(int cpu) {
+  try {
+    return set_current_thread_cpus({cpu});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 double milliseconds(std::chrono::nanoseconds t) {
   return std::chrono::duration<double, std::milli>(t).count();
 }
@@ -83,7 +94,7 @@ struct PairedThread::State {
   }
 
   void run_generator(const std::function<void()>& body) {
-    if (set_current_thread_cpus({choice.pair.second})) {
+    if (pin_current_thread(choice.pair.second)) {
       std::lock_guard<std::mutex> lock(mutex);
       generator = ThreadHandle::current();
       if (!let_go) tell_own_processors(true);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -154,8 +155,13 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
   }
 
   void play(std::size_t p) {
-    ready_[p].store(set_current_thread_cpus({cpus_[p]}) ? pinned : not_pinned,
-                    std::memory_order_release);
+    bool placed = false;
+    try {
+      placed = set_current_thread_cpus({cpus_[p]});
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the list: this player simply measures nothing.
+    }
+    ready_[p].store(placed ? pinned : not_pinned, std::memory_order_release);
     for (unsigned idle = 1; phase_.load(std::memory_order_acquire) == plan_pending; ++idle) {
       cpu_relax();
       if (idle % 64 == 0) std::this_thread::yield();
