@@ -4,8 +4,8 @@
 //   (b) the same lines formatted on one thread into the buffered file;
 //   (s) the run of (a) without the print summary (--no-summary), for what
 //   the summary costs;
-//   with --kernel, (k) the run over the system's own stream (a socket pair,
-//   on Windows the named pipe); with --form, (f)
+//   with --kernel, (k) the same run over the system's own stream (a socket
+//   pair, on Windows the named pipe), by this program; with --form, (f)
 //   the run through the form in a tmux terminal, from the last Enter to the
 //   file in place.
 // Runs are interleaved and medians reported, with the ratios a/b and a/s.
@@ -21,8 +21,10 @@
 
 #include "floor_run.h"
 #include "form_run.h"
+#include "kernel_run.h"
 #include "placement_series.h"
 #include "platform/child_process.h"
+#include "platform/program_arguments.h"
 
 namespace {
 
@@ -83,20 +85,25 @@ bool parse_options(int argc, char** argv, Options& options) {
 }
 
 std::vector<Series> make_series(const Options& options, const std::string& self) {
-  auto visor_run = [&](const std::string& file, const char* transport) {
-    return std::vector<std::string>{options.visor, "--calibration", "0", "--temperature",
-                                    "200", "--speed", "230", "--output",
-                                    options.dir + "/" + file, "--transport", transport};
+  // The program's arguments after those that start it.
+  auto visor_run = [&](std::vector<std::string> start, const std::string& file) {
+    for (const char* word : {"--calibration", "0", "--temperature", "200", "--speed", "230",
+                             "--output"}) {
+      start.emplace_back(word);
+    }
+    start.push_back(options.dir + "/" + file);
+    return start;
   };
-  std::vector<std::string> unsummarized = visor_run("s.g", "mailbox");
+  std::vector<std::string> unsummarized = visor_run({options.visor}, "s.g");
   unsummarized.push_back("--no-summary");
   std::vector<Series> series = {
-      {Kind::run, "(a) command-line run", visor_run("a.g", "mailbox")},
+      {Kind::run, "(a) command-line run", visor_run({options.visor}, "a.g")},
       {Kind::floor, "(b) floor, one thread", {self, "--floor-child", options.dir + "/b.g"}},
       {Kind::unsummarized_run, "(s) run without the summary", unsummarized},
   };
   if (options.kernel)
-    series.push_back({Kind::kernel_run, "(k) run over kernel stream", visor_run("k.g", "kernel")});
+    series.push_back({Kind::kernel_run, "(k) run over kernel stream",
+                      visor_run({self, "--kernel-child"}, "k.g")});
   if (options.form) series.push_back({Kind::form_run, "(f) run through the form", {}});
   return series;
 }
@@ -157,6 +164,12 @@ int main(int argc, char** argv) {
     toolpath::set_field_text(values.temperature, "200");
     toolpath::set_field_text(values.speed, "230");
     return bench::floor_run(values, argv[2]) ? 0 : 1;
+  }
+
+  if (argc >= 2 && std::string(argv[1]) == "--kernel-child") {
+    std::vector<std::string> arguments = platform::program_arguments(argc, argv);
+    arguments.erase(arguments.begin());
+    return bench::kernel_run(arguments);
   }
 
   std::string self = platform::own_executable_path();

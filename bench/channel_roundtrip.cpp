@@ -1,5 +1,5 @@
 // Lock-step round trips of the bare line channel, one run per transport
-// kind named on the command line:
+// named on the command line (the mailbox, or the system's own stream):
 //   channel-bench [--count N] [--repeat R] [mailbox] [kernel]
 // Prints, per run, the total seconds and nanoseconds per round trip.
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "channel/line_channel.h"
+#include "kernel_transport.h"
 #include "platform/cpu.h"
 #include "toolpath/generator.h"
 
@@ -39,9 +40,10 @@ void client_main(channel::ChannelAddress address, std::uint64_t count) {
   channel::send_line(client, channel::end_marker);
 }
 
-RunResult run(platform::TransportKind kind, std::uint64_t count) {
+RunResult run(channel::TransportMaker make, std::uint64_t count) {
   RunResult result;
-  channel::ServerEnd server = channel::create_server_end(kind);
+  channel::ServerEnd server =
+      make ? channel::create_server_end(make()) : channel::create_server_end();
   if (!server.valid()) return result;
   const auto start = std::chrono::steady_clock::now();
   std::thread client(client_main, server.address(), count);
@@ -89,28 +91,28 @@ int usage() {
 int main(int argc, char** argv) {
   std::uint64_t count = default_count;
   std::uint64_t repeat = 1;
-  std::vector<std::pair<std::string, platform::TransportKind>> kinds;
+  std::vector<std::pair<std::string, channel::TransportMaker>> kinds;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if ((arg == "--count" || arg == "--repeat") && i + 1 < argc) {
       if (!parse_count(argv[++i], arg == "--count" ? count : repeat)) return usage();
     } else if (arg == "mailbox") {
-      kinds.emplace_back(arg, platform::TransportKind::mailbox);
+      kinds.emplace_back(arg, nullptr);
     } else if (arg == "kernel") {
-      kinds.emplace_back(arg, platform::TransportKind::kernel);
+      kinds.emplace_back(arg, bench::make_kernel_transport);
     } else {
       return usage();
     }
   }
-  if (kinds.empty()) kinds.emplace_back("mailbox", platform::TransportKind::mailbox);
+  if (kinds.empty()) kinds.emplace_back("mailbox", nullptr);
 
   std::string header = "usable processors: " + std::to_string(platform::usable_cpu_count()) +
                        ", round trips per run: " + std::to_string(count) + "\n";
   std::fputs(header.c_str(), stdout);
   int status = 0;
-  for (const auto& [name, kind] : kinds) {
+  for (const auto& [name, make] : kinds) {
     for (std::uint64_t r = 0; r < repeat; ++r) {
-      const RunResult result = run(kind, count);
+      const RunResult result = run(make, count);
       std::string line = name + ": ";
       if (!result.ok) {
         line += "FAILED after " + std::to_string(result.exchanges) + " round trips\n";

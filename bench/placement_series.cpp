@@ -8,7 +8,9 @@
 #include "platform/child_process.h"
 #include "platform/cpu_topology.h"
 #include "platform/environment.h"
-#include "platform/thread_placement.h"
+#include "placement/choice.h"
+#include "placement/paired_thread.h"
+#include "placement/report.h"
 
 namespace bench {
 
@@ -43,10 +45,10 @@ double median(const std::vector<double>& v) {
 double choice_seconds(std::string& description) {
   const auto start = std::chrono::steady_clock::now();
   const platform::CpuTopology topology = platform::read_cpu_topology();
-  const platform::PlacementChoice choice =
-      platform::choose_placement(topology, *platform::make_system_probe());
+  const placement::PlacementChoice choice =
+      placement::choose_placement(topology, *placement::make_system_probe());
   const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  description = platform::describe_placement(topology, choice);
+  description = placement::describe_placement(topology, choice);
   return took.count();
 }
 
@@ -67,7 +69,7 @@ bool placement_series(const std::vector<std::string>& run_argv,
     std::string line = "round " + std::to_string(round + 1) + ":";
     for (Timings& s : series) {
       if (s.placement != nullptr) {
-        platform::set_environment_variable(platform::placement_variable, s.placement);
+        platform::set_environment_variable(placement::placement_variable, s.placement);
       }
       const platform::ChildRun run = platform::run_child(s.argv);
       char part[48];
@@ -83,7 +85,7 @@ bool placement_series(const std::vector<std::string>& run_argv,
     choice_times.push_back(choice_seconds(description));
     std::fprintf(stderr, "%s\n", line.c_str());
   }
-  platform::set_environment_variable(platform::placement_variable, "");
+  platform::set_environment_variable(placement::placement_variable, "");
 
   std::printf("as this process sees it: %s\n", description.c_str());
   std::printf("%-28s %9s %11s %9s\n", "", "median", "13th of 15", "slowest");

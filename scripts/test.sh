@@ -28,7 +28,7 @@ step_build() {
     run_ctest build
 }
 
-# The threaded modules (the channel, its transports, the generator) under
+# The threaded modules (the channel, the placement, the platform, the generator) under
 # ThreadSanitizer, which needs a predictable address space on recent kernels.
 step_tsan() {
   local wrapper=()
@@ -37,7 +37,7 @@ step_tsan() {
   fi
   bash scripts/setup-deps.sh &&
     configure_and_build build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVISOR_SANITIZE=thread "-DVISOR_TEST_MODULES=channel;platform;toolpath" &&
+      -DVISOR_SANITIZE=thread "-DVISOR_TEST_MODULES=channel;placement;platform;toolpath" &&
     TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "${wrapper[@]}" \
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600
 }

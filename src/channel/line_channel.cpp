@@ -1,56 +1,35 @@
 #include "channel/line_channel.h"
 
 #include <cstring>
+#include <new>
+
+#include "channel/mailbox_transport.h"
 
 namespace channel {
 
-static_assert(max_message_length == platform::transport_message_capacity);
-
-ServerEnd& ServerEnd::operator=(ServerEnd&& other) noexcept {
-  if (this != &other) {
-    release();
-    link_ = std::move(other.link_);
-  }
-  return *this;
-}
-
-ServerEnd::~ServerEnd() { release(); }
-
-void ServerEnd::release() {
-  if (link_ == nullptr) return;
-  link_->server_close();
-  link_.reset();
-}
-
-ClientEnd& ClientEnd::operator=(ClientEnd&& other) noexcept {
-  if (this != &other) {
-    release();
-    link_ = std::move(other.link_);
-  }
-  return *this;
-}
-
-ClientEnd::~ClientEnd() { release(); }
-
-void ClientEnd::release() {
-  if (link_ == nullptr) return;
-  link_->client_close();
-  link_.reset();
-}
-
-ServerEnd create_server_end(platform::TransportKind kind) {
-  std::unique_ptr<platform::LineTransport> link = platform::create_line_transport(kind);
+ServerEnd create_server_end() {
+  auto link = std::shared_ptr<Link>(new (std::nothrow) Link);
   if (link == nullptr) return ServerEnd();
-  return ServerEnd(std::shared_ptr<platform::LineTransport>(std::move(link)));
+  link->transport = make_mailbox_transport(link->own_processors);
+  if (link->transport == nullptr) return ServerEnd();
+  return ServerEnd(std::move(link));
+}
+
+ServerEnd create_server_end(std::unique_ptr<LineTransport> transport) {
+  if (transport == nullptr) return ServerEnd();
+  auto link = std::shared_ptr<Link>(new (std::nothrow) Link);
+  if (link == nullptr) return ServerEnd();
+  link->transport = std::move(transport);
+  return ServerEnd(std::move(link));
 }
 
 bool wait_for_client(ServerEnd& server) {
-  return server.valid() && server.link()->server_wait_for_client();
+  return server.valid() && server.transport()->server_wait_for_client();
 }
 
 std::size_t receive_message(ServerEnd& server, char* buffer) {
   if (!server.valid()) return 0;
-  return server.link()->server_read(buffer, max_message_length);
+  return server.transport()->server_read(buffer, max_message_length);
 }
 
 bool is_end_marker(const char* buffer) {
@@ -58,13 +37,19 @@ bool is_end_marker(const char* buffer) {
 }
 
 bool send_reply(ServerEnd& server) {
-  return server.valid() && server.link()->server_write_reply(reply_byte);
+  if (!server.valid() || !server.transport()->server_write_reply(reply_byte)) return false;
+  // Once per line, so inline; only this thread counts, so a plain store does.
+  std::atomic<std::uint64_t>& replies = server.link()->replies;
+  replies.store(replies.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+  return true;
 }
 
 void close_server_end(ServerEnd& server) { server.release(); }
 
 ClientEnd open_client_end(const ChannelAddress& address) {
-  if (address.link() == nullptr || !address.link()->client_connect()) return ClientEnd();
+  if (address.link() == nullptr || !address.link()->transport->client_connect()) {
+    return ClientEnd();
+  }
   return ClientEnd(address.link());
 }
 
@@ -73,9 +58,9 @@ int send_line(ClientEnd& client, const char* text, std::size_t length) {
   // than once, and the replies would no longer pair with the lines; an empty
   // one would never be answered at all.
   if (!client.valid() || length == 0 || length > max_message_length) return -1;
-  platform::LineTransport& link = *client.link();
-  if (!link.client_write(text, length)) return -1;
-  return link.client_read_reply() == reply_byte ? 1 : -1;
+  LineTransport& transport = *client.transport();
+  if (!transport.client_write(text, length)) return -1;
+  return transport.client_read_reply() == reply_byte ? 1 : -1;
 }
 
 int send_line(ClientEnd& client, const char* text) {

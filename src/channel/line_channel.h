@@ -1,80 +1,123 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <utility>
 
-#include "platform/line_transport.h"
+#include "channel/line_transport.h"
 
 // The line channel: carries generated G-code lines from the generator thread
 // to the driver, one message per line, and paces the generator with a
 // one-byte reply per message.
 namespace channel {
 
-// A message is one read of at most this many bytes.
-constexpr std::size_t max_message_length = 47;
 constexpr char reply_byte = '-';
 constexpr char end_marker[] = "-EOT-";
+
+// What both ends share. The counter and the flag are read and set from
+// other threads than the two ends' (the thread placement's watcher), so each
+// sits on a line of its own, apart from what an exchange touches.
+struct Link {
+  std::unique_ptr<LineTransport> transport;
+  // Replies given so far: the run's pace. Only the server end counts.
+  alignas(128) std::atomic<std::uint64_t> replies{0};
+  // Set while the two ends' threads run on processors of their own; the
+  // mailbox then spins longer (see make_mailbox_transport).
+  alignas(128) std::atomic<bool> own_processors{false};
+};
 
 // What the generator needs to open its end; it can only be handed over
 // within this process.
 class ChannelAddress {
  public:
   ChannelAddress() = default;
-  explicit ChannelAddress(std::shared_ptr<platform::LineTransport> link)
-      : link_(std::move(link)) {}
-  const std::shared_ptr<platform::LineTransport>& link() const { return link_; }
+  explicit ChannelAddress(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+  const std::shared_ptr<Link>& link() const { return link_; }
 
  private:
-  std::shared_ptr<platform::LineTransport> link_;
+  std::shared_ptr<Link> link_;
 };
 
-class ServerEnd {
+enum class Side { server, client };
+
+// One end of the channel. Dropping or releasing an open end closes it, which
+// ends the peer's waits: otherwise the peer would wait forever.
+template <Side side>
+class End {
  public:
-  ServerEnd() = default;
-  explicit ServerEnd(std::shared_ptr<platform::LineTransport> link)
-      : link_(std::move(link)) {}
-  ServerEnd(ServerEnd&&) noexcept = default;
-  // Closes the end this one held: dropping an open end must end the peer's
-  // waits, or the peer would wait forever.
-  ServerEnd& operator=(ServerEnd&& other) noexcept;
-  ~ServerEnd();  // closes the end if still open
+  End() = default;
+  explicit End(std::shared_ptr<Link> link)
+      : link_(std::move(link)), transport_(link_ ? link_->transport.get() : nullptr) {}
+  End(End&& other) noexcept
+      : link_(std::move(other.link_)), transport_(std::exchange(other.transport_, nullptr)) {}
+  End& operator=(End&& other) noexcept {
+    if (this != &other) {
+      release();
+      link_ = std::move(other.link_);
+      transport_ = std::exchange(other.transport_, nullptr);
+    }
+    return *this;
+  }
+  ~End() { release(); }
 
-  bool valid() const { return link_ != nullptr; }
-  ChannelAddress address() const { return ChannelAddress(link_); }
-  platform::LineTransport* link() const { return link_.get(); }
-  void release();  // closes the end, as the destructor does
+  bool valid() const { return transport_ != nullptr; }
+  LineTransport* transport() const { return transport_; }
+  const std::shared_ptr<Link>& link() const { return link_; }
+
+  ChannelAddress address() const
+    requires(side == Side::server)
+  {
+    return ChannelAddress(link_);
+  }
+  // For whoever watches the run from another thread; each keeps the link
+  // alive while it is held. Empty for an invalid end.
+  std::shared_ptr<const std::atomic<std::uint64_t>> replies() const
+    requires(side == Side::server)
+  {
+    return valid() ? std::shared_ptr<const std::atomic<std::uint64_t>>(link_, &link_->replies)
+                   : nullptr;
+  }
+  std::shared_ptr<std::atomic<bool>> own_processors() const
+    requires(side == Side::server)
+  {
+    return valid() ? std::shared_ptr<std::atomic<bool>>(link_, &link_->own_processors) : nullptr;
+  }
+
+  void release() {
+    if (transport_ == nullptr) return;
+    if constexpr (side == Side::server) {
+      transport_->server_close();
+    } else {
+      transport_->client_close();
+    }
+    transport_ = nullptr;
+    link_.reset();
+  }
 
  private:
-  std::shared_ptr<platform::LineTransport> link_;
+  std::shared_ptr<Link> link_;
+  // The link's transport, kept here: the per-line calls then read nothing
+  // of the shared state.
+  LineTransport* transport_ = nullptr;
 };
 
-class ClientEnd {
- public:
-  ClientEnd() = default;
-  explicit ClientEnd(std::shared_ptr<platform::LineTransport> link)
-      : link_(std::move(link)) {}
-  ClientEnd(ClientEnd&&) noexcept = default;
-  // Closes the end this one held: dropping an open end must end the peer's
-  // waits, or the peer would wait forever.
-  ClientEnd& operator=(ClientEnd&& other) noexcept;
-  ~ClientEnd();  // closes the end if still open
+using ServerEnd = End<Side::server>;
+using ClientEnd = End<Side::client>;
 
-  bool valid() const { return link_ != nullptr; }
-  platform::LineTransport* link() const { return link_.get(); }
-  void release();  // closes the end, as the destructor does
+// Makes a transport other than the mailbox; null when the system refuses.
+using TransportMaker = std::unique_ptr<LineTransport> (*)();
 
- private:
-  std::shared_ptr<platform::LineTransport> link_;
-};
-
-// Server side, main thread.
-ServerEnd create_server_end(
-    platform::TransportKind kind = platform::TransportKind::mailbox);
+// Server side, main thread. Over the mailbox, or over |transport| (the
+// benchmark compares others); an invalid end when the system refuses.
+ServerEnd create_server_end();
+ServerEnd create_server_end(std::unique_ptr<LineTransport> transport);
 // Returns at once for a client that connected before the call. False when
 // the server end is not open or the client end closed before it connected.
 bool wait_for_client(ServerEnd& server);
-// Reads one message into |buffer| (at least 47 bytes). Returns its length,
-// 1 to 47, or 0 when the client end is gone.
+// Reads one message into |buffer| (at least max_message_length bytes).
+// Returns its length, 1 to 47, or 0 when the client end is gone.
 std::size_t receive_message(ServerEnd& server, char* buffer);
 bool is_end_marker(const char* buffer);
 // False when the client end is gone.

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
 
-#include "platform/mailbox_transport.h"
+#include "channel/mailbox_transport.h"
 
 namespace channel {
 namespace {
@@ -18,25 +20,22 @@ using namespace std::chrono_literals;
 struct ChannelCase {
   const char* name;
   std::function<ServerEnd()> make;
-  bool is_mailbox;
-  // Each kernel exchange costs tens of microseconds; the stress only needs
-  // to be long enough to catch a lost wake-up or a reordering.
+  // Long enough to catch a lost wake-up or a reordering.
   int stress_exchanges;
 };
 
 // Names the case in test listings (instead of its bytes, which change per run).
 void PrintTo(const ChannelCase& c, std::ostream* out) { *out << c.name; }
 
+// Outlives every mailbox made with it.
+const std::atomic<bool> shared_processors{false};
+
 const ChannelCase channel_cases[] = {
-    {"mailbox", [] { return create_server_end(platform::TransportKind::mailbox); }, true, 200000},
+    {"mailbox", [] { return create_server_end(); }, 200000},
     // Goes to sleep at once, so every wait takes the blocking path.
     {"mailbox_without_spin",
-     [] {
-       return ServerEnd(std::shared_ptr<platform::LineTransport>(
-           platform::make_mailbox_transport(0ns)));
-     },
-     true, 200000},
-    {"kernel", [] { return create_server_end(platform::TransportKind::kernel); }, false, 20000},
+     [] { return create_server_end(make_mailbox_transport(shared_processors, 0ns)); },
+     200000},
 };
 
 // One read into a buffer filled with spaces, as the driver does it.
@@ -90,15 +89,9 @@ class LineChannelTest : public testing::TestWithParam<ChannelCase> {
     return received;
   }
 
-  // Returns once the other thread blocks in a wait on the channel: a mailbox
-  // shows it; a kernel stream gets time to reach its blocking read (if it
-  // has not, the outcome checked is the same).
+  // Returns once the other thread blocks in a wait on the channel.
   void await_other_thread_blocked() const {
-    if (GetParam().is_mailbox) {
-      while (!platform::mailbox_has_sleeper(*address_.link())) std::this_thread::yield();
-    } else {
-      std::this_thread::sleep_for(20ms);
-    }
+    while (!mailbox_has_sleeper(*address_.link()->transport)) std::this_thread::yield();
   }
 
   ServerEnd server_;
@@ -187,7 +180,7 @@ TEST_P(LineChannelTest, SendLineAcceptsOnlyTheDashReply) {
     });
     ASSERT_TRUE(wait_for_client(server_));
     ASSERT_EQ(receive().text(), "G28\n");
-    ASSERT_TRUE(server_.link()->server_write_reply(c.reply));
+    ASSERT_TRUE(server_.transport()->server_write_reply(c.reply));
     generator.join();
     EXPECT_EQ(result, c.expected);
   }
@@ -289,6 +282,20 @@ TEST_P(LineChannelTest, AClosedOrMissingEndFailsAtOnce) {
   EXPECT_FALSE(send_reply(server_));
 }
 
+// The thread placement's watcher may still read the count, and clear the
+// flag, after the driver has closed its end and the generator has gone.
+TEST_P(LineChannelTest, PaceAndSpinSignalOutliveBothEnds) {
+  const auto replies = server_.replies();
+  const auto own_processors = server_.own_processors();
+  ASSERT_NE(replies, nullptr);
+  ASSERT_NE(own_processors, nullptr);
+  close_server_end(server_);
+  address_ = ChannelAddress();
+  EXPECT_EQ(replies->load(), 0u);
+  own_processors->store(false);
+  EXPECT_EQ(server_.replies(), nullptr);
+}
+
 TEST_P(LineChannelTest, LockStepStressKeepsEveryLineInOrder) {
   const int line_count = GetParam().stress_exchanges;
   GeneratorThread generator(server_, [&] {
@@ -308,6 +315,12 @@ TEST_P(LineChannelTest, LockStepStressKeepsEveryLineInOrder) {
   EXPECT_TRUE(is_end_marker(last.buffer));
   EXPECT_TRUE(send_reply(server_));
   generator.join();
+  // The thread placement reads the run's pace from this count: one per
+  // reply given, the end marker's too, and none for a reply refused.
+  const auto replies = server_.replies();
+  EXPECT_EQ(replies->load(), static_cast<std::uint64_t>(line_count) + 1);
+  EXPECT_FALSE(send_reply(server_));
+  EXPECT_EQ(replies->load(), static_cast<std::uint64_t>(line_count) + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LineChannelTest, testing::ValuesIn(channel_cases),

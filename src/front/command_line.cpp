@@ -70,22 +70,11 @@ std::string take_output(const ValueOption&, const std::string_view* value,
   return {};
 }
 
-// For the benchmark: the system's own stream instead of the mailbox.
-std::string take_transport(const ValueOption&, const std::string_view* value,
-                           CommandLine& command) {
-  if (!value || (*value != "mailbox" && *value != "kernel"))
-    return "visor-gcode: --transport prend mailbox ou kernel";
-  command.transport = *value == "kernel" ? platform::TransportKind::kernel
-                                         : platform::TransportKind::mailbox;
-  return {};
-}
-
 const ValueOption value_options[] = {
     {"--calibration", take_field, FieldKind::calibration, "calibrage plateau"},
     {"--temperature", take_field, FieldKind::temperature, "temp\xE9rature de chauffe"},
     {"--speed", take_field, FieldKind::speed, "vitesse d'impression"},
     {"--output", take_output},
-    {"--transport", take_transport},
 };
 
 // An option without a value.
@@ -98,7 +87,7 @@ struct FlagOption {
 const FlagOption flag_options[] = {
     {"--json", &CommandLine::json, true},
     {"--dry-run", &CommandLine::dry_run, true},
-    // For the benchmark, as --transport is.
+    // For the benchmark, to measure what the summary costs.
     {"--no-summary", &CommandLine::summarize, false},
 };
 

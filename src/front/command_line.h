@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "front/run_generation.h"
-#include "platform/line_transport.h"
 #include "toolpath/entered_values.h"
 
 namespace front {
@@ -17,7 +16,6 @@ struct CommandLine {
   toolpath::EnteredValues values;
   std::string output_path = default_output_name;
   bool output_given = false;
-  platform::TransportKind transport = platform::TransportKind::mailbox;
   // The figures as JSON on standard output; the figures alone, no file.
   bool json = false;
   bool dry_run = false;

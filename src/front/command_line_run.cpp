@@ -88,7 +88,7 @@ std::string written_where(const OutputTarget& target, const std::string& device,
 
 }  // namespace
 
-int run_command_line(const CommandLine& command) {
+int run_command_line(const CommandLine& command, channel::TransportMaker make_transport) {
   if (command.dry_run) return run_dry(command);
   OutputTarget target{command.output_path, command.output_path == standard_output_name};
   if (target.standard_output && platform::output_stream_is_terminal()) {
@@ -101,7 +101,7 @@ int run_command_line(const CommandLine& command) {
       target.standard_output ? ours : platform::shown_name(target.path);
   CommandLineView view(target.standard_output ? ours : target.path, !target.standard_output,
                        platform::error_stream_is_terminal());
-  GenerationResult result = run_generation(command.values, target, view, {command.transport, command.summarize});
+  GenerationResult result = run_generation(command.values, target, view, {command.summarize, make_transport});
   view.finish();
 
   if (result.outcome == GenerationOutcome::written) {

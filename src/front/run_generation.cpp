@@ -8,7 +8,7 @@
 #include "front/receive_loop.h"
 #include "platform/output_file.h"
 #include "platform/stop_signals.h"
-#include "platform/thread_placement.h"
+#include "placement/paired_thread.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
 
@@ -37,7 +37,9 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
   const bool in_place = file.writes_in_place();
   const std::string device = file.device();
 
-  channel::ServerEnd server = channel::create_server_end(options.transport);
+  channel::ServerEnd server = options.make_transport
+                                  ? channel::create_server_end(options.make_transport())
+                                  : channel::create_server_end();
   if (!server.valid()) return {GenerationOutcome::cannot_create_channel, 0, {}};
 
   // The values are complete before the thread starts and never change
@@ -45,16 +47,20 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
   // flag is read only after the join.
   channel::ChannelAddress address = server.address();
   bool generator_out_of_memory = false;
-  platform::PairedThread generator;
+  placement::PairedThread generator;
   try {
-    generator = platform::start_paired_thread([&values, address, &generator_out_of_memory] {
-      // Unwinding closes the client end, which ends the receive loop.
-      try {
-        generator_main(values, address);
-      } catch (const std::bad_alloc&) {
-        generator_out_of_memory = true;
-      }
-    });
+    // The placement watches the pair by the channel's replies, and tells
+    // the channel while its two threads have processors of their own.
+    generator = placement::start_paired_thread(
+        [&values, address, &generator_out_of_memory] {
+          // Unwinding closes the client end, which ends the receive loop.
+          try {
+            generator_main(values, address);
+          } catch (const std::bad_alloc&) {
+            generator_out_of_memory = true;
+          }
+        },
+        server.replies(), server.own_processors());
   } catch (const std::exception& e) {
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};
   }

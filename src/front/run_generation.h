@@ -4,7 +4,7 @@
 #include <string>
 
 #include "front/generation_view.h"
-#include "platform/line_transport.h"
+#include "channel/line_channel.h"
 #include "summary/print_summary.h"
 #include "toolpath/entered_values.h"
 
@@ -36,10 +36,11 @@ struct GenerationResult {
   std::string device = {};
 };
 
-// How to run it. Without the summary is for the benchmark's comparison.
+// How to run it. Without the summary, or over another transport than the
+// mailbox, is for the benchmark's comparisons.
 struct GenerationOptions {
-  platform::TransportKind transport = platform::TransportKind::mailbox;
   bool summarize = true;
+  channel::TransportMaker make_transport = nullptr;  // null: the mailbox
 };
 
 // Where the file goes: a path, or the program's standard output.

@@ -71,16 +71,21 @@ bool set_thread_cpus(pid_t thread, const std::vector<int>& cpus) {
   return sched_setaffinity(thread, set.size(), set.get()) == 0;
 }
 
-// The files read here are a line each.
-std::string read_small_file(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  char buffer[512];
+// The files read here are a line each. Returns the count read into
+// |buffer|, 0 when there is nothing to read; allocates nothing.
+std::size_t read_small_file(const char* path, char* buffer, std::size_t capacity) {
+  const int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   ssize_t count;
-  while ((count = read(fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
+  while ((count = read(fd, buffer, capacity)) < 0 && errno == EINTR) {
   }
   close(fd);
-  return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+  return count > 0 ? static_cast<std::size_t>(count) : 0;
+}
+
+std::string read_small_file(const std::string& path) {
+  char buffer[512];
+  return std::string(buffer, read_small_file(path.c_str(), buffer, sizeof buffer));
 }
 
 void add_group(std::vector<CacheGroup>& groups, int level, std::vector<int> cpus) {
@@ -180,14 +185,24 @@ bool ThreadHandle::set_cpus(const std::vector<int>& cpus) const {
 std::optional<std::chrono::nanoseconds> ThreadHandle::waiting_time() const {
 #if defined(__linux__)
   if (!valid()) return std::nullopt;
+  // Without allocating: the generator thread asks when its work is over,
+  // where running out of memory must still end the run cleanly.
+  char path[64] = "/proc/self/task/";
+  constexpr char file[] = "/schedstat";
+  char* const path_end = path + sizeof path - sizeof file;
+  char* at = std::find(path, path_end, '\0');
+  const std::to_chars_result number = std::to_chars(at, path_end, native_);
+  if (number.ec != std::errc()) return std::nullopt;
+  std::copy(file, file + sizeof file, number.ptr);
   // Time on the processor, then time spent runnable in the run queue.
-  const std::string text =
-      read_small_file("/proc/self/task/" + std::to_string(native_) + "/schedstat");
-  const std::size_t space = text.find(' ');
-  if (space == std::string::npos) return std::nullopt;
+  char text[128];
+  const std::size_t length = read_small_file(path, text, sizeof text);
+  const char* const text_end = text + length;
+  const char* const space = std::find(static_cast<const char*>(text), text_end, ' ');
+  if (space == text_end) return std::nullopt;
   long long waited = 0;
-  const char* from = text.data() + space + 1;
-  const auto [end, error] = std::from_chars(from, text.data() + text.size(), waited);
+  const char* from = space + 1;
+  const auto [end, error] = std::from_chars(from, text_end, waited);
   if (error != std::errc() || end == from) return std::nullopt;
   return std::chrono::nanoseconds(waited);
 #else

@@ -1,4 +1,4 @@
-#include "platform/mailbox_transport.h"
+#include "channel/mailbox_transport.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,10 +10,10 @@
 #include "platform/cpu.h"
 #include "platform/word_wait.h"
 
-namespace platform {
+namespace channel {
 namespace {
 
-constexpr std::size_t slot_capacity = transport_message_capacity;
+constexpr std::size_t slot_capacity = max_message_length;
 
 // Long enough to cover a peer that formats or writes one line, short enough
 // that a peer that is really busy elsewhere costs little processor time.
@@ -107,8 +107,9 @@ struct alignas(separation) ServerSide {
 
 class MailboxTransport final : public LineTransport {
  public:
-  explicit MailboxTransport(std::chrono::nanoseconds spin_limit)
-      : spin_limit_(usable_cpu_count() > 1 ? spin_limit : std::chrono::nanoseconds(0)) {}
+  MailboxTransport(const std::atomic<bool>& own_processors, std::chrono::nanoseconds spin_limit)
+      : own_processors_(own_processors),
+        spin_limit_(platform::usable_cpu_count() > 1 ? spin_limit : std::chrono::nanoseconds(0)) {}
 
   bool has_sleeper() const {
     return (line_.state.load(std::memory_order_acquire) & state_bits::sleeper) != 0;
@@ -224,7 +225,6 @@ class MailboxTransport final : public LineTransport {
                                                 std::memory_order_relaxed));
     server_.message_in_hand = false;
     wake_if_asleep(state);
-    count_channel_reply();
     return true;
   }
 
@@ -242,7 +242,7 @@ class MailboxTransport final : public LineTransport {
   std::uint32_t wait_until(Ready ready, SpinPolicy& policy) {
     std::uint32_t state = line_.state.load(std::memory_order_acquire);
     if (ready(state)) return state;
-    const bool own_processors = channel_threads_have_own_processors();
+    const bool own_processors = own_processors_.load(std::memory_order_relaxed);
     if (spin_limit_.count() > 0 && (own_processors || policy.should_spin())) {
       if (spin(ready, state, own_processors ? std::max(spin_limit_, own_processors_spin_limit)
                                             : spin_limit_)) {
@@ -267,7 +267,7 @@ class MailboxTransport final : public LineTransport {
         }
         state |= state_bits::sleeper;
       }
-      wait_while_equal(line_.state, state);
+      platform::wait_while_equal(line_.state, state);
       state = line_.state.load(std::memory_order_acquire);
     }
   }
@@ -278,7 +278,7 @@ class MailboxTransport final : public LineTransport {
     using clock = std::chrono::steady_clock;
     clock::time_point deadline{};
     for (unsigned round = 1;; ++round) {
-      cpu_relax();
+      platform::cpu_relax();
       state = line_.state.load(std::memory_order_acquire);
       if (ready(state)) return true;
       if (round % spin_rounds_per_clock_check == 0) {
@@ -294,15 +294,16 @@ class MailboxTransport final : public LineTransport {
 
   // |previous| is the state our change replaced; it cleared the sleeper bit.
   void wake_if_asleep(std::uint32_t previous) {
-    if (previous & state_bits::sleeper) wake_all_waiters(line_.state);
+    if (previous & state_bits::sleeper) platform::wake_all_waiters(line_.state);
   }
 
   void close_with(std::uint32_t closed_bit) {
     line_.state.fetch_or(closed_bit, std::memory_order_acq_rel);
     // Closing is rare: wake whoever waits without asking whether anyone does.
-    wake_all_waiters(line_.state);
+    platform::wake_all_waiters(line_.state);
   }
 
+  const std::atomic<bool>& own_processors_;
   const std::chrono::nanoseconds spin_limit_;
   SharedLine line_;
   ClientSide client_;
@@ -311,12 +312,14 @@ class MailboxTransport final : public LineTransport {
 
 }  // namespace
 
-std::unique_ptr<LineTransport> make_mailbox_transport() {
-  return make_mailbox_transport(default_spin_limit);
+std::unique_ptr<LineTransport> make_mailbox_transport(const std::atomic<bool>& own_processors) {
+  return make_mailbox_transport(own_processors, default_spin_limit);
 }
 
-std::unique_ptr<LineTransport> make_mailbox_transport(std::chrono::nanoseconds spin_limit) {
-  return std::unique_ptr<LineTransport>(new (std::nothrow) MailboxTransport(spin_limit));
+std::unique_ptr<LineTransport> make_mailbox_transport(const std::atomic<bool>& own_processors,
+                                                      std::chrono::nanoseconds spin_limit) {
+  return std::unique_ptr<LineTransport>(new (std::nothrow)
+                                            MailboxTransport(own_processors, spin_limit));
 }
 
 bool mailbox_has_sleeper(const LineTransport& mailbox) {
@@ -324,4 +327,4 @@ bool mailbox_has_sleeper(const LineTransport& mailbox) {
   return concrete != nullptr && concrete->has_sleeper();
 }
 
-}  // namespace platform
+}  // namespace channel

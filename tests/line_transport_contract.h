@@ -1,4 +1,7 @@
-#include "platform/line_transport.h"
+#pragma once
+
+// What every transport of the channel must do, as a table-driven test: a
+// test file instantiates LineTransportTest with its own transports.
 
 #include <gtest/gtest.h>
 
@@ -10,12 +13,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/cpu.h"
-#include "platform/kernel_transport.h"
-#include "platform/mailbox_transport.h"
+#include "channel/line_transport.h"
+#include "channel/mailbox_transport.h"
 
-namespace platform {
-namespace {
+namespace channel {
 
 using namespace std::chrono_literals;
 
@@ -29,22 +30,7 @@ struct TransportCase {
 };
 
 // Names the case in test listings (instead of its bytes, which change per run).
-void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.name; }
-
-const TransportCase transport_cases[] = {
-    {"mailbox", [] { return create_line_transport(TransportKind::mailbox); }, true, 200000},
-    // Goes to sleep at once, so every wait takes the blocking path.
-    {"mailbox_without_spin", [] { return make_mailbox_transport(0ns); }, true, 200000},
-    // As while the placement keeps both threads on processors of their own:
-    // long spins that never back off.
-    {"mailbox_on_own_processors",
-     [] {
-       set_channel_threads_have_own_processors(true);
-       return create_line_transport(TransportKind::mailbox);
-     },
-     true, 200000},
-    {"kernel", [] { return create_line_transport(TransportKind::kernel); }, false, 20000},
-};
+inline void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.name; }
 
 // Runs |body| as the client on a thread of its own and closes the client end
 // when it returns, after a failed assertion too, so that the server never
@@ -76,7 +62,6 @@ class LineTransportTest : public testing::TestWithParam<TransportCase> {
     link_ = GetParam().make();
     ASSERT_NE(link_, nullptr);
   }
-  void TearDown() override { set_channel_threads_have_own_processors(false); }
 
   // Returns once the other thread blocks in a wait on the link: a mailbox
   // shows it; a kernel stream gets time to reach its blocking read (if it
@@ -89,8 +74,8 @@ class LineTransportTest : public testing::TestWithParam<TransportCase> {
     }
   }
 
-  std::string read_message(std::size_t capacity = transport_message_capacity) {
-    char buffer[transport_message_capacity];
+  std::string read_message(std::size_t capacity = max_message_length) {
+    char buffer[max_message_length];
     const std::size_t count = link_->server_read(buffer, capacity);
     return std::string(buffer, count);
   }
@@ -122,7 +107,7 @@ TEST_P(LineTransportTest, ClientClosingUnconnectedEndsTheServersWait) {
 }
 
 TEST_P(LineTransportTest, MessageReadInPartsComesOutWholeAndInOrder) {
-  const std::string full(transport_message_capacity, 'x');
+  const std::string full(max_message_length, 'x');
   std::string message = full;
   message.front() = 'G';
   message.back() = '\n';
@@ -136,7 +121,7 @@ TEST_P(LineTransportTest, MessageReadInPartsComesOutWholeAndInOrder) {
 
 TEST_P(LineTransportTest, OversizedWriteIsRefusedAndSendsNothing) {
   ASSERT_TRUE(link_->client_connect());
-  EXPECT_FALSE(write(std::string(transport_message_capacity + 1, 'G')));
+  EXPECT_FALSE(write(std::string(max_message_length + 1, 'G')));
   ASSERT_TRUE(write("G28\n"));
   ASSERT_TRUE(link_->server_wait_for_client());
   EXPECT_EQ(read_message(), "G28\n");
@@ -198,23 +183,12 @@ TEST_P(LineTransportTest, LockStepStress) {
     }
   });
   ASSERT_TRUE(link_->server_wait_for_client());
-  const std::uint64_t replies_before = channel_replies();
   for (int i = 0; i < exchanges; ++i) {
     ASSERT_EQ(read_message(), "G1 X" + std::to_string(i) + "\n");
     ASSERT_TRUE(link_->server_write_reply(static_cast<char>(i % 256)));
   }
   EXPECT_EQ(read_message(), "");
   client.join();
-  // The thread placement reads the run's pace from this count.
-  EXPECT_EQ(channel_replies() - replies_before, static_cast<std::uint64_t>(exchanges));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LineTransportTest, testing::ValuesIn(transport_cases),
-                         [](const testing::TestParamInfo<TransportCase>& info) {
-                           return std::string(info.param.name);
-                         });
-
-TEST(UsableCpuCount, IsAtLeastOne) { EXPECT_GE(usable_cpu_count(), 1); }
-
-}  // namespace
-}  // namespace platform
+}  // namespace channel

@@ -1,4 +1,4 @@
-#include "platform/named_pipe_transport_win32.h"
+#include "named_pipe_transport_win32.h"
 
 #include <windows.h>
 
@@ -7,12 +7,12 @@
 #include <atomic>
 #include <string>
 
-#include "platform/kernel_transport.h"
+#include "kernel_transport.h"
 
 // The named pipe's own guards. Lock-step, the end marker and closed ends
 // are covered for every transport by the "kernel" cases of
 // line_transport_test.cpp and line_channel_test.cpp.
-namespace platform {
+namespace bench {
 namespace {
 
 const DWORD self = GetCurrentProcessId();
@@ -102,7 +102,7 @@ TEST(NamedPipeTransport, EndOfAnotherProcessIsRefusedAndNoLinePasses) {
     ASSERT_EQ(link->client_connect(), c.client_connects);
     link->client_write("G28\n", 4);
     EXPECT_FALSE(link->server_wait_for_client());
-    char buffer[transport_message_capacity];
+    char buffer[channel::max_message_length];
     EXPECT_EQ(link->server_read(buffer, sizeof buffer), 0u);
     EXPECT_FALSE(link->server_write_reply('-'));
     EXPECT_FALSE(link->client_write("G90\n", 4));
@@ -119,7 +119,7 @@ TEST(NamedPipeTransport, LineInjectedByAnotherProgramIsRefused) {
   const std::string hello_and_line = pipe_hello_byte + std::string("G1 Z99");
   ASSERT_EQ(run_process("cmd.exe /c echo " + hello_and_line + "> " + name), 0);
   EXPECT_FALSE(link->server_wait_for_client());
-  char buffer[transport_message_capacity];
+  char buffer[channel::max_message_length];
   EXPECT_EQ(link->server_read(buffer, sizeof buffer), 0u);
   EXPECT_FALSE(link->client_connect());
 }
@@ -138,4 +138,4 @@ TEST(KernelTransport, FailsWhenAnotherProgramServesTheName) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace bench

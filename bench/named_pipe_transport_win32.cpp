@@ -1,4 +1,4 @@
-#include "platform/named_pipe_transport_win32.h"
+#include "named_pipe_transport_win32.h"
 
 #include <windows.h>
 
@@ -6,9 +6,8 @@
 #include <new>
 #include <utility>
 
-#include "platform/cpu.h"
 
-namespace platform {
+namespace bench {
 namespace {
 
 // Lines are at most 47 bytes and at most one is in the pipe at a time.
@@ -65,7 +64,7 @@ bool is_sole_instance(HANDLE server) {
          current_instances == 1;
 }
 
-class NamedPipeTransport final : public LineTransport {
+class NamedPipeTransport final : public channel::LineTransport {
  public:
   NamedPipeTransport(std::string name, HANDLE server, PipePeers peers,
                      std::function<void()> on_destroyed)
@@ -99,7 +98,7 @@ class NamedPipeTransport final : public LineTransport {
   }
 
   bool client_write(const char* bytes, std::size_t length) override {
-    return client_ != nullptr && length <= transport_message_capacity &&
+    return client_ != nullptr && length <= channel::max_message_length &&
            write_all(client_, bytes, length);
   }
 
@@ -137,9 +136,7 @@ class NamedPipeTransport final : public LineTransport {
   }
 
   bool server_write_reply(char byte) override {
-    if (server_ == nullptr || !write_all(server_, &byte, 1)) return false;
-    count_channel_reply();
-    return true;
+    return server_ != nullptr && write_all(server_, &byte, 1);
   }
 
   // Only the handle: disconnecting would drop the last reply unread, and the
@@ -188,7 +185,7 @@ class NamedPipeTransport final : public LineTransport {
 
 }  // namespace
 
-std::unique_ptr<LineTransport> make_named_pipe_transport(const std::string& name,
+std::unique_ptr<channel::LineTransport> make_named_pipe_transport(const std::string& name,
                                                          PipePeers peers,
                                                          std::function<void()> on_destroyed) {
   // One instance: a second one, which any program of this user could
@@ -205,7 +202,7 @@ std::unique_ptr<LineTransport> make_named_pipe_transport(const std::string& name
   auto* transport = new (std::nothrow)
       NamedPipeTransport(name, server, peers, std::move(on_destroyed));
   if (transport == nullptr) CloseHandle(server);
-  return std::unique_ptr<LineTransport>(transport);
+  return std::unique_ptr<channel::LineTransport>(transport);
 }
 
-}  // namespace platform
+}  // namespace bench

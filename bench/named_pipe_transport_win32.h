@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/line_transport.h"
+#include "channel/line_transport.h"
 
-namespace platform {
+namespace bench {
 
 // The name of the program's channel.
 inline constexpr char channel_pipe_name[] = R"(\\.\pipe\pipe_visor)";
@@ -26,7 +26,7 @@ struct PipePeers {
 // name is already served, by this process or another, or when the system
 // refuses the pipe. |on_destroyed| runs once both ends are closed for good,
 // when the transport goes; it does not run when null is returned.
-std::unique_ptr<LineTransport> make_named_pipe_transport(
+std::unique_ptr<channel::LineTransport> make_named_pipe_transport(
     const std::string& name, PipePeers peers, std::function<void()> on_destroyed = {});
 
-}  // namespace platform
+}  // namespace bench

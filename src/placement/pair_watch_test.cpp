@@ -1,11 +1,11 @@
-#include "platform/pair_watch.h"
+#include "placement/pair_watch.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace placement {
 namespace {
 
 constexpr double M = 1e6;
@@ -112,4 +112,4 @@ TEST(PairWatch, PromiseComesFromTheRoundTrip) {
 }
 
 }  // namespace
-}  // namespace platform
+}  // namespace placement

@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "platform/line_transport.h"
+#include "channel/line_transport.h"
 
-namespace platform {
+namespace bench {
 
 // The system's own unnamed stream between the two threads (a socket pair on
 // POSIX systems); every read and write is a system call. Null when the system
 // refuses one.
-std::unique_ptr<LineTransport> make_kernel_transport();
+std::unique_ptr<channel::LineTransport> make_kernel_transport();
 
-}  // namespace platform
+}  // namespace bench

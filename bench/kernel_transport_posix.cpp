@@ -1,4 +1,4 @@
-#include "platform/kernel_transport.h"
+#include "kernel_transport.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,9 +9,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "platform/cpu.h"
 
-namespace platform {
+namespace bench {
 namespace {
 
 #if defined(MSG_NOSIGNAL)
@@ -54,7 +53,7 @@ void close_descriptor(int& fd) {
   fd = -1;
 }
 
-class KernelTransport final : public LineTransport {
+class KernelTransport final : public channel::LineTransport {
  public:
   KernelTransport(int server_fd, int client_fd) : server_fd_(server_fd), client_fd_(client_fd) {}
   ~KernelTransport() override {
@@ -71,7 +70,7 @@ class KernelTransport final : public LineTransport {
   }
 
   bool client_write(const char* bytes, std::size_t length) override {
-    return client_connected_ && client_fd_ >= 0 && length <= transport_message_capacity &&
+    return client_connected_ && client_fd_ >= 0 && length <= channel::max_message_length &&
            send_all(client_fd_, bytes, length);
   }
 
@@ -97,9 +96,7 @@ class KernelTransport final : public LineTransport {
   }
 
   bool server_write_reply(char byte) override {
-    if (server_fd_ < 0 || !send_all(server_fd_, &byte, 1)) return false;
-    count_channel_reply();
-    return true;
+    return server_fd_ >= 0 && send_all(server_fd_, &byte, 1);
   }
 
   void server_close() override { close_descriptor(server_fd_); }
@@ -115,7 +112,7 @@ class KernelTransport final : public LineTransport {
 
 }  // namespace
 
-std::unique_ptr<LineTransport> make_kernel_transport() {
+std::unique_ptr<channel::LineTransport> make_kernel_transport() {
   int fds[2];
 #if defined(SOCK_CLOEXEC)
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return nullptr;
@@ -129,7 +126,7 @@ std::unique_ptr<LineTransport> make_kernel_transport() {
     ::close(fds[0]);
     ::close(fds[1]);
   }
-  return std::unique_ptr<LineTransport>(transport);
+  return std::unique_ptr<channel::LineTransport>(transport);
 }
 
-}  // namespace platform
+}  // namespace bench

@@ -1,8 +1,8 @@
-#include "platform/pair_watch.h"
+#include "placement/pair_watch.h"
 
 #include <algorithm>
 
-namespace platform {
+namespace placement {
 namespace {
 
 // On a virtual machine a pair that passed lines fast can turn several times
@@ -75,4 +75,4 @@ void PairWatch::moved(double promised) {
   if (promise_ > 0) promise_ = promised;
 }
 
-}  // namespace platform
+}  // namespace placement

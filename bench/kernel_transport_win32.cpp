@@ -1,13 +1,13 @@
-#include "platform/kernel_transport.h"
+#include "kernel_transport.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <string>
 
-#include "platform/named_pipe_transport_win32.h"
+#include "named_pipe_transport_win32.h"
 
-namespace platform {
+namespace bench {
 namespace {
 
 // Whether a channel of this process serves the program's pipe name. A
@@ -25,14 +25,14 @@ std::string private_pipe_name() {
 
 // A named pipe between the two threads, that no other program can serve in
 // our place or write into.
-std::unique_ptr<LineTransport> make_kernel_transport() {
+std::unique_ptr<channel::LineTransport> make_kernel_transport() {
   const DWORD self = GetCurrentProcessId();
   const PipePeers peers{self, self};
   if (channel_name_taken.exchange(true, std::memory_order_acq_rel)) {
     return make_named_pipe_transport(private_pipe_name(), peers);
   }
   const auto release_name = [] { channel_name_taken.store(false, std::memory_order_release); };
-  std::unique_ptr<LineTransport> transport =
+  std::unique_ptr<channel::LineTransport> transport =
       make_named_pipe_transport(channel_pipe_name, peers, release_name);
   // Served already by another program, or refused: the channel fails
   // rather than hide, under another name, that a program holds ours.
@@ -40,4 +40,4 @@ std::unique_ptr<LineTransport> make_kernel_transport() {
   return transport;
 }
 
-}  // namespace platform
+}  // namespace bench

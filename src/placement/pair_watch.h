@@ -5,7 +5,7 @@
 // What to do, period after period, with the pair of processors the channel's
 // two threads were placed on. Kept apart from the threads so that the rules
 // can be tried on made-up runs.
-namespace platform {
+namespace placement {
 
 enum class WatchStep {
   stay,          // the pair serves
@@ -58,4 +58,4 @@ class PairWatch {
   double last_pinned_rate_ = 0;
 };
 
-}  // namespace platform
+}  // namespace placement

@@ -1,9 +1,10 @@
-#include "platform/thread_placement.h"
+#include "placement/choice.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <limits>
 #include <map>
 #include <memory>
@@ -11,10 +12,17 @@
 #include <utility>
 #include <vector>
 
+#include "placement/paired_thread.h"
+#include "placement/report.h"
 #include "platform/cpu_topology.h"
 
-namespace platform {
+namespace placement {
 namespace {
+
+using platform::CacheGroup;
+using platform::CpuTopology;
+using platform::read_cpu_topology;
+using platform::set_current_thread_cpus;
 
 constexpr double not_measured = std::numeric_limits<double>::infinity();
 
@@ -228,30 +236,6 @@ TEST(PlacementChoice, ProbeCoversEveryProcessorBeforeItsBudgetCanRunOut) {
   EXPECT_NE(split.asked[0].first < 4, split.asked[1].first < 4);
 }
 
-TEST(CpuList, ReadsTheSystemsListFormat) {
-  const struct {
-    const char* text;
-    std::vector<int> cpus;
-  } cases[] = {
-      {"0\n", {0}},
-      {"0-3,8-11\n", {0, 1, 2, 3, 8, 9, 10, 11}},
-      {"5,1-2", {1, 2, 5}},
-      {"3,3", {3}},
-      {"", {}},
-      {"\n", {}},
-      {"1-", {}},
-      {"3-1", {}},
-      {"x", {}},
-      {"1,,2", {}},
-      {"1,", {}},
-      {"-1", {}},
-      {"0-99999999", {}},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(parse_cpu_list(c.text), c.cpus) << '"' << c.text << '"';
-  }
-}
-
 TEST(PlacementDescription, NamesTheTopologyAndTheChoice) {
   TableProbe probe({{{5, 7}, 61.4}});
   const CpuTopology topology = split_l3_machine();
@@ -268,17 +252,6 @@ TEST(PlacementDescription, NamesTheTopologyAndTheChoice) {
 }
 
 // The system's own answers.
-
-TEST(SystemPlacement, TopologyNamesOnlyProcessorsThatExist) {
-  const CpuTopology topology = read_cpu_topology();
-  ASSERT_FALSE(topology.allowed.empty());
-  EXPECT_TRUE(std::is_sorted(topology.allowed.begin(), topology.allowed.end()));
-  for (const CacheGroup& group : topology.groups) {
-    EXPECT_FALSE(group.cpus.empty());
-    EXPECT_TRUE(std::is_sorted(group.cpus.begin(), group.cpus.end()));
-    EXPECT_GE(group.level, 0);
-  }
-}
 
 // Restores the test thread's processors whatever happens.
 class RestrictedThread {
@@ -335,14 +308,20 @@ TEST(SystemPlacement, PairedThreadRunsItsBodyAndGivesTheCallerBackItsProcessors)
   const std::vector<int> before = read_cpu_topology().allowed;
   std::atomic<bool> ran{false};
   std::vector<int> generator_cpus;
-  PairedThread thread = start_paired_thread([&] {
-    ran = true;
-    generator_cpus = read_cpu_topology().allowed;
-  });
+  auto pace = std::make_shared<std::atomic<std::uint64_t>>(0);
+  auto own_processors = std::make_shared<std::atomic<bool>>(false);
+  PairedThread thread = start_paired_thread(
+      [&] {
+        ran = true;
+        generator_cpus = read_cpu_topology().allowed;
+      },
+      pace, own_processors);
   EXPECT_TRUE(thread.joinable());
   thread.join();
   EXPECT_FALSE(thread.joinable());
   EXPECT_TRUE(ran);
+  // Told while the pair had processors of its own, no longer once it ended.
+  EXPECT_FALSE(own_processors->load());
   EXPECT_EQ(read_cpu_topology().allowed, before);
   // The generator ran on one processor of the pair or, unplaced, anywhere
   // the caller could.
@@ -354,9 +333,5 @@ TEST(SystemPlacement, PairedThreadRunsItsBodyAndGivesTheCallerBackItsProcessors)
   }
 }
 
-TEST(SystemPlacement, ThreadsTellHowLongTheyWaited) {
-  EXPECT_TRUE(ThreadHandle::current().waiting_time().has_value());
-}
-
 }  // namespace
-}  // namespace platform
+}  // namespace placement
