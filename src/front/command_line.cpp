@@ -154,7 +154,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     // whatever follows it is one too many.
     if (argument == "--") {
       if (i + 1 < arguments.size()) return refuse(stray_argument(arguments[i + 1]));
-      if (i == 0) command.action = CommandLine::Action::form;
+      if (i == 0) return CommandLine{};
       break;
     }
     if (!argument.starts_with("-") || argument == "-") return refuse(stray_argument(argument));
