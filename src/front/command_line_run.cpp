@@ -11,6 +11,7 @@
 #include "platform/user_output.h"
 #include "summary/summary_json.h"
 #include "summary/summary_text.h"
+#include "text/grouped_count.h"
 
 namespace front {
 
@@ -98,7 +99,7 @@ int run_command_line(const CommandLine& command) {
     // On standard error only, also when the file went to standard output.
     std::string closing =
         (target.standard_output ? "Fichier \xE9" "crit sur " : "Fichier cr\xE9\xE9: ") + shown +
-        " (" + std::to_string(result.line_count) + " lignes)\n";
+        " (" + text::grouped_count(result.line_count) + " lignes)\n";
     if (result.figures) closing += summary::summary_text(*result.figures);
     // The exit status tells whether the file is in place, and it is: a
     // report that cannot be written changes nothing of that.

@@ -65,13 +65,14 @@ TEST(ProgressLine, FitsTheTerminalWhateverItsWidth) {
     std::string before, shown, after;  // the after part without its padding
   };
   const std::string writing = "\xC9" "criture de ";
-  const std::string counts = ": 49 % (2058164 / 4116329 lignes)";
+  // The counts grouped as French writes them, with no-break spaces.
+  const std::string counts = ": 49 % (2\xA0" "058\xA0" "164 / 4\xA0" "116\xA0" "329 lignes)";
   const Case cases[] = {
       {"rodeza0.g", 80, writing, "rodeza0.g", counts},
-      {"/mnt/carte/impressions/semaine-12/rodeza0.g", 70, writing, "/mnt/carte.../rodeza0.g",
+      {"/mnt/carte/impressions/semaine-12/rodeza0.g", 74, writing, "/mnt/carte.../rodeza0.g",
        counts},
-      {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 60, writing, "visi\xC3\xA8...026.g", counts},
-      {"rodeza0.g", 50, "\xC9" "criture: 49 % (2058164 / 4116329 lignes)", "", ""},
+      {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 64, writing, "visi\xC3\xA8...026.g", counts},
+      {"rodeza0.g", 50, "\xC9" "criture" + counts, "", ""},
       {"rodeza0.g", 30, "49 %", "", ""},
       {"rodeza0.g", 6, "49 %", "", ""},
       {"rodeza0.g", 5, "", "", ""},

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/display_text.h"
+#include "platform/system_error_text.h"
 
 namespace platform {
 
@@ -23,7 +24,7 @@ namespace {
 
 std::atomic<bool> unnamed_allowed{true};
 
-std::string reason(int code) { return std::strerror(code); }
+std::string reason(int code) { return system_error_text(code); }
 
 std::string write_error(int code) { return "\xE9" "criture impossible: " + reason(code); }
 
