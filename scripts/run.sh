@@ -9,10 +9,9 @@ if [[ ! -f $root/build/build.ninja ]]; then
   echo "run: configuration de build/" >&2
   cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 fi
-# Ninja's own progress ([12/80] ...) on standard error, so that standard
-# output is the program's alone; nothing when the program is up to date.
-if cmake --build "$root/build" --target visor-gcode -- -n | grep -qE '^\[[0-9]+/[0-9]+\] (Building|Linking)'; then
-  echo "run: construction de build/visor-gcode" >&2
-  cmake --build "$root/build" --target visor-gcode >&2
-fi
+# The build's progress, a line a step with its share done ("[ 40% 32/80]
+# Building ..."), on standard error so that standard output is the
+# program's alone; nothing when the program is up to date.
+NINJA_STATUS='[%p %f/%t] ' cmake --build "$root/build" --target visor-gcode 2>&1 |
+  { grep -v -e '^ninja: no work to do' -e '\] Re-checking globbed directories' >&2 || true; }
 exec "$root/build/visor-gcode" "$@"
