@@ -96,6 +96,17 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"-V"}).action, Action::version);
 }
 
+// The usage in the French form, with what a user needs to write a command.
+TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
+  EXPECT_TRUE(usage_text.starts_with("Utilisation : visor-gcode\n")) << usage_text;
+  for (const char* part : {"en mm, de -40 \xE0 200", "en \xB0" "C, de 170 \xE0 270",
+                           "en mm/min, de 80 \xE0 600", "Exemples :\n",
+                           "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
+                           "Codes de retour :\n", "  2  ligne de commande refus\xE9" "e\n",
+                           "-V, --version", "  --  "})
+    EXPECT_NE(usage_text.find(part), std::string::npos) << part;
+}
+
 TEST(CommandLine, DoubleDashEndsTheOptionsAndStrayArgumentsAreNamedSo) {
   std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200", "--speed", "230"};
   std::vector<std::string> ended = usual;
