@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the packages from fresh trees into dist/, through CPack:
-#   visor-gcode_<version>_amd64.deb, visor-gcode_<version>_arm64.deb
-#   visor-gcode-<version>-win64.zip
+#   visor-gcode_<version>_amd64.deb, visor-gcode_<version>_arm64.deb,
+#   visor-gcode_<version>_armhf.deb, visor-gcode-<version>-win64.zip
 # and checks each Debian package with lintian.
 #   bash scripts/package.sh
 set -euo pipefail
@@ -47,6 +47,8 @@ debian_flags amd64
 package amd64 "${debian_cmake_flags[@]}"
 debian_flags arm64
 package arm64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" "${debian_cmake_flags[@]}"
+debian_flags armhf
+package armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-gnueabihf.cmake" "${debian_cmake_flags[@]}"
 package win64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
 
 status=0

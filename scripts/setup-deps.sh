@@ -1,26 +1,25 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12, only what is missing,
-# and makes the French locale that the tests run under.
+# Installs what is missing on Debian 12 (scripts/install-missing.sh):
+#   bash scripts/setup-deps.sh build   what building and running the program needs
+#   bash scripts/setup-deps.sh [test]  that, and what the tests need: GoogleTest,
+#                                      tmux for the form's tests, the French
+#                                      locale that they run under
 set -euo pipefail
+here=$(dirname "$0")
 
+build_packages=(g++ cmake ninja-build libncurses-dev)
 # acl and attr: the tests set ACLs and extended attributes on replaced files.
-packages=(g++ cmake ninja-build libgtest-dev libncurses-dev tmux locales acl attr)
+test_packages=(libgtest-dev tmux locales acl attr)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+case ${1:-test} in
+  build) bash "$here/install-missing.sh" "${build_packages[@]}"; exit 0 ;;
+  test) bash "$here/install-missing.sh" "${build_packages[@]}" "${test_packages[@]}" ;;
+  *) echo "setup-deps: build or test, not \"$1\"" >&2; exit 2 ;;
+esac
 
 as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+  if [[ $(id -u) -eq 0 ]]; then "$@"; else sudo -- "$@"; fi
 }
-
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  as_root apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive as_root apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
 if ! locale -a 2>/dev/null | grep -qi '^fr_FR\.utf-\?8$'; then
   echo "setup: generating fr_FR.UTF-8"
   if ! grep -q '^fr_FR.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then

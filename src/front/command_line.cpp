@@ -3,31 +3,48 @@
 #include <string_view>
 
 #include "front/field_rules.h"
+#include "platform/display_text.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 
-const std::string usage_text =
-    std::string("Usage: visor-gcode\n"
-    "       visor-gcode --calibration VALEUR --temperature VALEUR --speed VALEUR\n"
-    "                   [--output FICHIER] [--json] [--dry-run]\n"
+const std::string usage_text = std::string(
+    "Utilisation : visor-gcode\n"
+    "         ou : visor-gcode --calibration MM --temperature °C --speed MM/MIN\n"
+    "                          [--output FICHIER] [--json] [--dry-run]\n"
+    "         ou : visor-gcode -h | --help | -V | --version\n"
     "\n"
-    "Sans argument, le formulaire plein \xE9" "cran demande les trois valeurs.\n"
-    "Avec les trois options, le fichier G-code est \xE9" "crit directement\n"
-    "(") + default_output_name + " dans le r\xE9pertoire courant, sauf --output).\n"
-    "Suivent la dur\xE9" "e estim\xE9" "e de l'impression (sans la chauffe), le\n"
+    "Sans argument, le formulaire plein écran demande les trois valeurs.\n"
+    "Avec les trois options, le fichier G-code est écrit directement\n"
+    "("_latin1) + default_output_name + " dans le répertoire courant, sauf --output).\n"
+    "Suivent la durée estimée de l'impression (sans la chauffe), le\n"
     "filament et la hauteur.\n"
     "\n"
-    "  --calibration VALEUR  calibrage plateau, de -40 \xE0 200 (chiffres, \"-\", \".\")\n"
-    "  --temperature VALEUR  temp\xE9rature de chauffe, de 170 \xE0 270 (chiffres)\n"
-    "  --speed VALEUR        vitesse d'impression, de 80 \xE0 600 (chiffres)\n"
-    "  --output FICHIER      fichier \xE0 \xE9" "crire au lieu de " + default_output_name + "\n"
+    "Options :\n"
+    "  --calibration MM      calibrage plateau en mm, de -40 à 200\n"
+    "                        (chiffres, \"-\", \".\")\n"
+    "  --temperature °C      température de chauffe en °C, de 170 à 270 (chiffres)\n"
+    "  --speed MM/MIN        vitesse d'impression en mm/min, de 80 à 600 (chiffres)\n"
+    "  --output FICHIER      fichier à écrire au lieu de "_latin1 + default_output_name + "\n"
     "                        (\"-\" : la sortie standard)\n"
     "  --json                donne aussi les chiffres de l'impression en JSON\n"
     "                        sur la sortie standard\n"
-    "  --dry-run             calcule la dur\xE9" "e, le filament et la hauteur de\n"
-    "                        l'impression sans \xE9" "crire de fichier\n"
-    "  --help                affiche cette aide\n"
-    "  --version             affiche la version\n";
+    "  --dry-run             calcule la durée, le filament et la hauteur de\n"
+    "                        l'impression sans écrire de fichier\n"
+    "  -h, --help            affiche cette aide\n"
+    "  -V, --version         affiche la version et la licence\n"
+    "  --                    termine les options\n"
+    "\n"
+    "Exemples :\n"
+    "  visor-gcode --calibration 0 --temperature 200 --speed 230\n"
+    "      écrit rodeza0.g pour 0 mm, 200 °C et 230 mm/min\n"
+    "  visor-gcode --calibration 0 --temperature 200 --speed 600 --dry-run\n"
+    "      donne la durée et le filament à 600 mm/min, sans écrire de fichier\n"
+    "\n"
+    "Codes de retour :\n"
+    "  0  le fichier est écrit (ou, avec --dry-run, le résumé affiché)\n"
+    "  1  le fichier n'a pas pu être écrit ; la raison est donnée\n"
+    "  2  ligne de commande refusée\n"_latin1;
 
 namespace {
 
@@ -102,6 +119,11 @@ std::string conflict_in(const CommandLine& command) {
   return {};
 }
 
+std::string stray_argument(std::string_view argument) {
+  return "visor-gcode: argument en trop \"" + platform::shown_name(argument) +
+         "\" (voir visor-gcode --help)";
+}
+
 CommandLine refuse(std::string message) {
   CommandLine refused;
   refused.action = CommandLine::Action::refuse;
@@ -119,11 +141,19 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
 
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view argument = arguments[i];
+    // "--" ends the options; the program takes no other arguments, so
+    // whatever follows it is one too many.
+    if (argument == "--") {
+      if (i + 1 < arguments.size()) return refuse(stray_argument(arguments[i + 1]));
+      if (i == 0) return CommandLine{};
+      break;
+    }
+    if (!argument.starts_with("-") || argument == "-") return refuse(stray_argument(argument));
     if (argument == "--help" || argument == "-h") {
       command.action = CommandLine::Action::help;
       return command;
     }
-    if (argument == "--version") {
+    if (argument == "--version" || argument == "-V") {
       command.action = CommandLine::Action::version;
       return command;
     }
@@ -150,7 +180,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     for (const ValueOption& candidate : value_options)
       if (name == candidate.name) option = &candidate;
     if (!option)
-      return refuse("visor-gcode: option inconnue \"" + std::string(argument) +
+      return refuse("visor-gcode: option inconnue \"" + platform::shown_name(argument) +
                     "\" (voir visor-gcode --help)");
     if (!has_value && i + 1 < arguments.size()) {
       value = arguments[++i];

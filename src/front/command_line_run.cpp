@@ -12,6 +12,7 @@
 #include "summary/summary_json.h"
 #include "summary/summary_text.h"
 #include "text/latin1_literal.h"
+#include "text/grouped_count.h"
 
 namespace front {
 
@@ -107,8 +108,8 @@ int run_command_line(const CommandLine& command, channel::TransportMaker make_tr
   if (result.outcome == GenerationOutcome::written) {
     // On standard error only, also when the file went to standard output.
     std::string closing =
-        written_where(target, result.device, shown) + " (" + std::to_string(result.line_count) +
-        " lignes)\n";
+        written_where(target, result.device, shown) + " (" +
+        text::grouped_count(result.line_count) + " lignes)\n";
     if (result.figures) closing += summary::summary_text(*result.figures);
     // The exit status tells whether the file is in place, and it is: a
     // report that cannot be written changes nothing of that.

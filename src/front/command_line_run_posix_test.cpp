@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/latin1.h"
 #include "sha256.h"
+#include "text/grouped_count.h"
 #include "test_support.h"
 
 namespace {
@@ -46,7 +48,8 @@ TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
                          &errors);
   ASSERT_EQ(status, 0) << errors;
   EXPECT_EQ(errors,
-            "Fichier cr\u00e9\u00e9: rodeza0.g (" + std::to_string(known_file().lines) +
+            "Fichier cr\u00e9\u00e9: rodeza0.g (" +
+                platform::latin1_to_utf8(text::grouped_count(known_file().lines)) +
                 " lignes)\n"
             "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)\n"
             "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches\n");
@@ -87,6 +90,27 @@ TEST(CommandLineRun, OutputThatCannotBeCreatedIsReportedFirst) {
   EXPECT_EQ(run_shell(dir.path(), program + usual + " --output missing/x.g", &errors), 1);
   EXPECT_NE(errors.find("missing"), std::string::npos) << errors;
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+}
+
+// The system's reason in the user's language, inside our French sentence.
+TEST(CommandLineRun, SystemErrorsComeInTheUsersLanguage) {
+  struct Case {
+    const char* locale;
+    const char* reason;
+  } cases[] = {
+      {"C.UTF-8", "No such file or directory"},
+      {"fr_FR.UTF-8", "Aucun fichier ou dossier de ce type"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string errors;
+    EXPECT_EQ(run_shell(dir.path(), std::string("LC_ALL=") + c.locale + " " + program + usual +
+                                        " --output missing/x.g",
+                        &errors),
+              1);
+    EXPECT_EQ(errors, "visor-gcode: impossible de cr\u00e9" "er missing/x.g: cr\u00e9" "ation "
+                      "impossible dans missing: " + std::string(c.reason) + "\n");
+  }
 }
 
 TEST(CommandLineRun, FailedWriteKeepsThePreviousFile) {

@@ -93,6 +93,44 @@ TEST(CommandLine, HelpAndVersion) {
   EXPECT_EQ(parse({"--help"}).action, Action::help);
   EXPECT_EQ(parse({"--calibration", "0", "-h"}).action, Action::help);
   EXPECT_EQ(parse({"--version"}).action, Action::version);
+  EXPECT_EQ(parse({"-V"}).action, Action::version);
+}
+
+// The usage in the French form, with what a user needs to write a command.
+TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
+  EXPECT_TRUE(usage_text.starts_with("Utilisation : visor-gcode\n")) << usage_text;
+  for (const char* part : {"en mm, de -40 \xE0 200", "en \xB0" "C, de 170 \xE0 270",
+                           "en mm/min, de 80 \xE0 600", "Exemples :\n",
+                           "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
+                           "Codes de retour :\n", "  2  ligne de commande refus\xE9" "e\n",
+                           "-V, --version", "  --  "})
+    EXPECT_NE(usage_text.find(part), std::string::npos) << part;
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptionsAndStrayArgumentsAreNamedSo) {
+  std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200", "--speed", "230"};
+  std::vector<std::string> ended = usual;
+  ended.push_back("--");
+  EXPECT_EQ(parse(ended).action, Action::generate) << parse(ended).error;
+  EXPECT_EQ(parse({"--"}).action, Action::form);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* named;
+  } cases[] = {
+      {{"rodeza0.g"}, "argument en trop \"\x01rodeza0.g\x02\""},
+      {{"--", "--help"}, "argument en trop \"\x01--help\x02\""},
+      {{"-"}, "argument en trop"},
+      {{"--calibration", "0", "--", "x"}, "argument en trop"},
+      // A name with a control character reaches the terminal escaped.
+      {{"a\x1B[2J"}, "a\\x1B[2J"},
+      {{"--colour"}, "option inconnue"},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, Action::refuse) << c.named;
+    EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+  }
 }
 
 }  // namespace

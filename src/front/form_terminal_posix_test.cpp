@@ -508,6 +508,41 @@ TEST(FormInTerminal, FileThatCannotBeCreatedEndsWithItsReason) {
   session.expect_terminal_restored();
 }
 
+// The lines after the form come in the letters the form used: accented in
+// UTF-8, their ASCII stand-ins in the C locale, the system's reason in the
+// user's language.
+TEST(FormInTerminal, ClosingLinesKeepTheFormsCharacterSet) {
+  REQUIRE_TMUX();
+  struct Case {
+    std::string locale;
+    const char* closing;
+  };
+  std::vector<Case> cases = {
+      {"C", "impossible de creer rodeza0.g: creation impossible dans ./nodir: "
+            "No such file or directory"},
+      {"C.UTF-8", "impossible de cr\u00e9er rodeza0.g: cr\u00e9" "ation impossible dans ./nodir: "
+                  "No such file or directory"},
+  };
+  if (!available_french_locale().empty())
+    cases.push_back({available_french_locale(),
+                     "impossible de cr\u00e9er rodeza0.g: cr\u00e9" "ation impossible dans ./nodir: "
+                     "Aucun fichier ou dossier de ce type"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TempDir dir;
+    // A link to where no file can be made: the system says why.
+    run_shell(dir.path(), "ln -s nodir/x.g rodeza0.g");
+    TerminalSession session(dir.path(), 120, 30, c.locale);
+    ASSERT_TRUE(session.started());
+    // The later prompts have accents, which the C locale shows otherwise:
+    // the values go in typed ahead.
+    session.wait_for_text(calibration_prompt);
+    session.type({"0", "Enter", "2", "0", "0", "Enter", "2", "3", "0", "Enter"});
+    EXPECT_EQ(session.wait_for_exit(), "visor-exit=1 modes=kept");
+    EXPECT_TRUE(contains(session.screen(), c.closing)) << session.screen();
+  }
+}
+
 TEST(FormInTerminal, SmallTerminalAsksForMoreRoomUntilTheFormFits) {
   REQUIRE_TMUX();
   TempDir dir;

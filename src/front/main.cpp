@@ -21,8 +21,7 @@ int run(const std::vector<std::string>& arguments) {
     case front::CommandLine::Action::help:
       return front::output_status(platform::write_output_text(front::usage_text));
     case front::CommandLine::Action::version:
-      return front::output_status(platform::write_output_text(
-          std::string("visor-gcode ") + front::program_version + "\n"));
+      return front::output_status(platform::write_output_text(front::version_text()));
     case front::CommandLine::Action::refuse:
       (void)platform::write_error_text(command.error + "\n");
       return front::usage_exit_code;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/display_text.h"
+#include "text/grouped_count.h"
 #include "toolpath/generator.h"
 
 namespace front {
@@ -59,8 +60,8 @@ constexpr std::string_view label = "\xC9" "criture";  // one column a byte
 
 // "P % (N / T lignes)".
 std::string amount(unsigned percent, std::uint64_t line_count) {
-  return std::to_string(percent) + " % (" + std::to_string(line_count) + " / " +
-         std::to_string(toolpath::program_line_count) + " lignes)";
+  return std::to_string(percent) + " % (" + text::grouped_count(line_count) + " / " +
+         text::grouped_count(toolpath::program_line_count) + " lignes)";
 }
 
 int padding(std::size_t used, int width) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "text/grouped_count.h"
 #include "toolpath/generator.h"
 
 namespace {
@@ -65,15 +66,16 @@ TEST(ProgressLine, FitsTheTerminalWhateverItsWidth) {
     std::string before, shown, after;  // the after part without its padding
   };
   const std::string writing = "\xC9" "criture de ";
-  const std::string count_text = "49 % (" + std::to_string(halfway) + " / " +
-                                 std::to_string(toolpath::program_line_count) + " lignes)";
+  // The counts grouped as French writes them, with no-break spaces.
+  const std::string count_text = "49 % (" + text::grouped_count(halfway) + " / " +
+                                 text::grouped_count(toolpath::program_line_count) + " lignes)";
   const std::string counts = ": " + count_text;
   const Case cases[] = {
       {"rodeza0.g", 80, writing, "rodeza0.g", counts},
-      {"/mnt/carte/impressions/semaine-12/rodeza0.g", 70, writing, "/mnt/carte.../rodeza0.g",
+      {"/mnt/carte/impressions/semaine-12/rodeza0.g", 74, writing, "/mnt/carte.../rodeza0.g",
        counts},
-      {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 60, writing, "visi\xC3\xA8...026.g", counts},
-      {"rodeza0.g", 50, "\xC9" "criture: " + count_text, "", ""},
+      {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 64, writing, "visi\xC3\xA8...026.g", counts},
+      {"rodeza0.g", 50, "\xC9" "criture" + counts, "", ""},
       {"rodeza0.g", 30, "49 %", "", ""},
       {"rodeza0.g", 6, "49 %", "", ""},
       {"rodeza0.g", 5, "", "", ""},

@@ -22,6 +22,7 @@
 #include <curses.h>
 
 #include "platform/console_base.h"
+#include "platform/display_text.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_rescue_posix.h"
 
@@ -90,17 +91,6 @@ std::uint16_t code_for_character(wint_t c) {
     case L' ': return virtual_key::space;
   }
   return virtual_key::unmapped;
-}
-
-// ASCII stand-ins for the Latin-1 letters, for terminals whose character
-// set has no accents.
-char ascii_for_latin1(unsigned char byte) {
-  static const char letters[] =
-      "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTs"
-      "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
-  if (byte >= 0xC0) return letters[byte - 0xC0];
-  if (byte == 0xA0) return ' ';
-  return '?';
 }
 
 bool shows_as_one_column(wchar_t w) {

@@ -73,25 +73,51 @@ std::string shown_name(std::string_view name) {
   return out;
 }
 
+namespace {
+
+// A name for a UTF-8 output: valid UTF-8 kept, the rest and control
+// characters escaped.
+void append_utf8_name(std::string& out, std::string_view name) {
+  while (!name.empty()) {
+    char32_t code_point = 0;
+    std::size_t length = utf8_sequence(name, code_point);
+    bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+    if (length == 0 || control) {
+      std::size_t bad = length == 0 ? 1 : length;
+      for (std::size_t i = 0; i < bad; ++i)
+        append_escaped(out, static_cast<unsigned char>(name[i]));
+      name.remove_prefix(bad);
+      continue;
+    }
+    out.append(name.substr(0, length));
+    name.remove_prefix(length);
+  }
+}
+
+}  // namespace
+
 std::string display_as_utf8(std::string_view message) {
   return display(
       message, [](std::string& out, std::string_view text) { out += latin1_to_utf8(text); },
-      [](std::string& out, std::string_view name) {
-        while (!name.empty()) {
-          char32_t code_point = 0;
-          std::size_t length = utf8_sequence(name, code_point);
-          bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
-          if (length == 0 || control) {
-            std::size_t bad = length == 0 ? 1 : length;
-            for (std::size_t i = 0; i < bad; ++i)
-              append_escaped(out, static_cast<unsigned char>(name[i]));
-            name.remove_prefix(bad);
-            continue;
-          }
-          out.append(name.substr(0, length));
-          name.remove_prefix(length);
-        }
-      });
+      append_utf8_name);
+}
+
+char ascii_for_latin1(unsigned char byte) {
+  static const char letters[] =
+      "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTs"
+      "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
+  if (byte >= 0xC0) return letters[byte - 0xC0];
+  if (byte == 0xA0) return ' ';
+  return '?';
+}
+
+std::string display_as_ascii(std::string_view message) {
+  return display(
+      message,
+      [](std::string& out, std::string_view text) {
+        for (unsigned char c : text) out += c < 0x80 ? static_cast<char>(c) : ascii_for_latin1(c);
+      },
+      append_utf8_name);
 }
 
 std::string display_as_latin1(std::string_view message) {

@@ -41,5 +41,13 @@ TEST(DisplayText, TextWithoutNamesIsOnlyConverted) {
             "a\xC3\xA9\xC3\xA9");
 }
 
+// A terminal without accents (the C locale) gets the form's stand-ins; names
+// stay as for UTF-8.
+TEST(DisplayText, AsciiOutputTakesTheLettersWithoutTheirAccents) {
+  EXPECT_EQ(display_as_ascii("Fichier cr\xE9\xE9: " + shown_name("visi\xC3\xA8re\n") +
+                             " (4\xA0" "116\xA0" "329 lignes) \xE0 200 \xB0" "C"),
+            "Fichier cree: visi\xC3\xA8re\\x0A (4 116 329 lignes) a 200 ?C");
+}
+
 }  // namespace
 }  // namespace platform

@@ -18,6 +18,7 @@
 #include "platform/replace_checks_posix.h"
 #include "platform/serial_port_posix.h"
 #include "platform/temporary_file_posix.h"
+#include "platform/system_error_text.h"
 
 namespace platform {
 
@@ -28,7 +29,7 @@ std::atomic<bool> unnamed_allowed{true};
 namespace messages = file_messages;
 
 // The system's text for |code|: the one place it is asked for.
-std::string reason(int code) { return std::strerror(code); }
+std::string reason(int code) { return system_error_text(code); }
 
 std::string write_error(int code) { return messages::write_impossible(reason(code)); }
 

@@ -9,6 +9,7 @@
 #include "platform/file_messages.h"
 #include "platform/reserved_device.h"
 #include "platform/temporary_name.h"
+#include "platform/system_error_text.h"
 #include "platform/wide_text_win32.h"
 
 namespace platform {
@@ -17,20 +18,8 @@ namespace {
 
 namespace messages = file_messages;
 
-// The system's text for |code|, without its closing full stop and newline:
-// the one place it is asked for.
-std::string reason(DWORD code) {
-  char text[256];
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      code, 0, text, sizeof text, nullptr);
-  while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' ||
-                        text[length - 1] == ' ' || text[length - 1] == '.')) {
-    --length;
-  }
-  if (length == 0) return "erreur " + std::to_string(code);
-  return std::string(text, length);
-}
+// The system's text for |code|, in the user's language.
+std::string reason(DWORD code) { return system_error_text(static_cast<int>(code)); }
 
 std::string write_error(DWORD code) { return messages::write_impossible(reason(code)); }
 

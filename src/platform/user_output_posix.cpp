@@ -14,15 +14,21 @@ namespace platform {
 
 namespace {
 
-bool terminal_takes_latin1() {
-  static const bool latin1 = [] {
+enum class Charset { utf8, latin1, ascii };
+
+// The terminal's character set, as the form sees it: the same category, so
+// that the lines printed after the form come in the form's letters.
+Charset terminal_charset() {
+  static const Charset charset = [] {
     // Only the character-type category: numbers never follow the locale.
     std::setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
-    return std::strcmp(codeset, "ISO-8859-1") == 0 ||
-           std::strcmp(codeset, "ISO-8859-15") == 0;
+    if (std::strcmp(codeset, "UTF-8") == 0) return Charset::utf8;
+    if (std::strcmp(codeset, "ISO-8859-1") == 0 || std::strcmp(codeset, "ISO-8859-15") == 0)
+      return Charset::latin1;
+    return Charset::ascii;
   }();
-  return latin1;
+  return charset;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -41,7 +47,16 @@ bool write_all(int fd, std::string_view bytes) {
 }
 
 bool write_text(int fd, std::string_view latin1) {
-  return write_all(fd, terminal_takes_latin1() ? display_as_latin1(latin1) : display_as_utf8(latin1));
+  switch (terminal_charset()) {
+    case Charset::latin1: return write_all(fd, display_as_latin1(latin1));
+    // A terminal of the C locale shows no accents (the form used stand-ins
+    // there too); a pipe or a file gets UTF-8, as ever.
+    case Charset::ascii:
+      if (isatty(fd) == 1) return write_all(fd, display_as_ascii(latin1));
+      break;
+    case Charset::utf8: break;
+  }
+  return write_all(fd, display_as_utf8(latin1));
 }
 
 }  // namespace
