@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "front/command_line_send.h"
 #include "front/field_rules.h"
 
 namespace front {
@@ -26,6 +27,7 @@ const std::string usage_text =
     "                        sur la sortie standard\n"
     "  --dry-run             calcule la dur\xE9" "e, le filament et la hauteur de\n"
     "                        l'impression sans \xE9" "crire de fichier\n"
+    + send_usage_lines +
     "  --help                affiche cette aide\n"
     "  --version             affiche la version\n";
 
@@ -157,6 +159,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       continue;
     }
 
+    if (SendOptionForm form = send_option_form(name); form != SendOptionForm::none) {
+      if (form == SendOptionForm::flag && has_value)
+        return refuse("visor-gcode: " + std::string(name) + " ne prend pas de valeur");
+      if (form == SendOptionForm::value && !has_value && i + 1 < arguments.size()) {
+        value = arguments[++i];
+        has_value = true;
+      }
+      std::string refusal = take_send_option(name, has_value ? &value : nullptr, command);
+      if (!refusal.empty()) return refuse(std::move(refusal));
+      continue;
+    }
+
     const ValueOption* option = nullptr;
     for (const ValueOption& candidate : value_options)
       if (name == candidate.name) option = &candidate;
@@ -172,11 +186,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (option->label) given[static_cast<int>(option->kind)] = true;
   }
 
+  if (!given[0] && !given[1] && !given[2] && settle_without_values(command)) {
+    if (std::string conflict = send_conflict(command); !conflict.empty())
+      return refuse(std::move(conflict));
+    return command;
+  }
   for (const ValueOption& option : value_options)
     if (option.label && !given[static_cast<int>(option.kind)])
       return refuse("visor-gcode: " + std::string(option.name) + " manque (" +
                     option.label + "; voir visor-gcode --help)");
   if (std::string conflict = conflict_in(command); !conflict.empty())
+    return refuse(std::move(conflict));
+  if (std::string conflict = send_conflict(command); !conflict.empty())
     return refuse(std::move(conflict));
   return command;
 }

@@ -96,7 +96,7 @@ UploadReport read_upload_answer(const UploadAsk& ask, const HttpAnswer& answer) 
   const bool key_status = ask.kind == HostKind::octoprint ? status == 403 : status == 401;
   if (key_status)
     return failed("clé d'API refusée par "_latin1 + name + " (HTTP " + std::to_string(status) +
-                  "): vérifiez VISOR_API_KEY ou --api-key-file");
+                  "): vérifiez VISOR_API_KEY ou --api-key-file"_latin1);
   const bool busy_status = ask.kind == HostKind::moonraker ? status == 403 : status == 409;
   if (busy_status)
     return failed(name + " imprime ce fichier; il n'a pas été remplacé"_latin1 + host_words(answer));

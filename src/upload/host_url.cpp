@@ -72,7 +72,7 @@ HostUrlParse parse_host_url(std::string_view text) {
     return refused(text, "seuls http:// et https:// sont pris en charge");
   std::string_view rest = text.substr(scheme_end + 3);
   if (rest.find_first_of("?#") != std::string_view::npos)
-    return refused(text, "elle ne doit porter ni requête (?) ni fragment (#)");
+    return refused(text, "elle ne doit porter ni requête (?) ni fragment (#)"_latin1);
   std::size_t path_start = rest.find('/');
   std::string_view authority = rest.substr(0, path_start);
   std::string_view path = path_start == std::string_view::npos ? "" : rest.substr(path_start);

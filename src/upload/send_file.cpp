@@ -56,7 +56,7 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
     case ProbeVerdict::key_refused:
       return {std::nullopt, "clé d'API refusée par "_latin1 + host_name + " (HTTP " +
                                 std::to_string(version.answer.status) +
-                                "): vérifiez VISOR_API_KEY ou --api-key-file"};
+                                "): vérifiez VISOR_API_KEY ou --api-key-file"_latin1};
     case ProbeVerdict::not_json:
       return {std::nullopt, host_name + " a répondu à /api/version autre chose que du JSON: "
                                         "ce n'est pas un hôte d'impression connu"_latin1};
@@ -65,7 +65,7 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
   }
   if (moonraker.verdict == ProbeVerdict::key_refused)
     return {std::nullopt, "clé d'API refusée par "_latin1 + host_name +
-                              " (HTTP 401): vérifiez VISOR_API_KEY ou --api-key-file"};
+                              " (HTTP 401): vérifiez VISOR_API_KEY ou --api-key-file"_latin1};
   return {std::nullopt, host_name + " n'est ni un OctoPrint, ni un Moonraker, ni un PrusaLink "
                                     "(--host-kind le précise)"_latin1};
 }
