@@ -51,3 +51,6 @@ bash scripts/arm64-test.sh
 echo "== packages"
 bash scripts/package.sh
 bash scripts/package-test.sh
+
+# Sending to a real printer host: Moonraker, in a private network namespace.
+echo "== moonraker"; bash scripts/moonraker-test.sh build

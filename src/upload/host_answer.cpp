@@ -50,9 +50,12 @@ UploadReport read_created(const UploadAsk& ask, const HttpAnswer& answer) {
     return failed(name_of(ask) +
                   " a répondu 201 sans JSON lisible: impossible de savoir où est le fichier"_latin1);
   if (ask.kind == HostKind::octoprint) {
+    // Moonraker's OctoPrint-style upload answers with its own body.
     const JsonValue* path = body->at({"files", "local", "path"});
+    if (!path) path = body->at({"item", "path"});
     std::string where = path && path->as_string() ? *path->as_string() : ask.remote_name;
     const JsonValue* printing = body->member("effectivePrint");
+    if (!printing) printing = body->member("print_started");
     return stored(ask, where, printing ? printing->as_bool() : std::nullopt);
   }
   const JsonValue* path = body->at({"item", "path"});
