@@ -3,7 +3,8 @@
 # and makes the French locale that the tests run under.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build libgtest-dev libncurses-dev tmux locales)
+# libcurl: the sending to printer hosts; python3: the tests' local host.
+packages=(g++ cmake ninja-build libgtest-dev libncurses-dev libcurl4-openssl-dev python3 tmux locales)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,7 @@ set -euo pipefail
 packages=(
   g++-aarch64-linux-gnu
   libncurses-dev:arm64
+  libcurl4-openssl-dev:arm64
   libstdc++6:arm64
   qemu-user
   lintian
@@ -20,6 +21,11 @@ packages=(
   ninja-build
   googletest
 )
+
+# An armhf tree, where that architecture is set up, sends too.
+if dpkg --print-foreign-architectures | grep -qx armhf; then
+  packages+=(libcurl4-openssl-dev:armhf)
+fi
 
 have_arm64=false
 if [[ $(dpkg --print-architecture) == arm64 ]] ||
