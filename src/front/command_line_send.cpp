@@ -103,6 +103,9 @@ std::string send_conflict(const CommandLine& command) {
   if (command.dry_run) return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier \xE0 envoyer";
   if (command.output_path == standard_output_name)
     return "visor-gcode: --send envoie un fichier: --output - n'en laisse aucun";
+  if (command.action == CommandLine::Action::form && command.output_given)
+    return "visor-gcode: le formulaire é" "crit " + std::string(default_output_name) +
+           ": --output va avec les trois valeurs";
   if (command.action == CommandLine::Action::form && command.json)
     return "visor-gcode: --json va avec la ligne de commande, pas avec le formulaire";
   return {};

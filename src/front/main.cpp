@@ -18,7 +18,7 @@ int run(const std::vector<std::string>& arguments) {
   front::CommandLine command = front::parse_command_line(arguments);
   switch (command.action) {
     case front::CommandLine::Action::form:
-      return front::run_form_program();
+      return command.send.url ? front::run_form_and_send(command) : front::run_form_program();
     case front::CommandLine::Action::help:
       return front::output_status(platform::write_output_text(front::usage_text));
     case front::CommandLine::Action::version:

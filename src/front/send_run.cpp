@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "front/command_line_run.h"
+#include "front/form_program.h"
+#include "front/form_send.h"
 #include "front/outcome_message.h"
 #include "front/send_progress.h"
 #include "platform/user_output.h"
@@ -75,9 +77,9 @@ bool prepare(const CommandLine& command, std::string& key) {
   return true;
 }
 
-// Sends |path|; the end line (or the failure) on standard error.
-upload::SendOutcome send(const CommandLine& command, const std::string& key,
-                         const std::string& path) {
+// Sends |path|, telling |observer| how it goes.
+upload::SendOutcome send_with(const CommandLine& command, const std::string& key,
+                              const std::string& path, upload::SendObserver& observer) {
   const SendOptions& options = command.send;
   upload::SendPlan plan;
   plan.url = *options.url;
@@ -91,16 +93,49 @@ upload::SendOutcome send(const CommandLine& command, const std::string& key,
   if (options.ca_file) settings.ca_file = *options.ca_file;
   settings.stall_timeout_seconds = options.stall_seconds;
   std::unique_ptr<upload::HttpExchange> exchange = upload::make_system_exchange(settings);
+  return upload::send_file(plan, *exchange, observer);
+}
+
+// The one line of a failed sending.
+std::string failure_line(const upload::SendOutcome& outcome, const std::string& path) {
+  return "envoi impossible: " + outcome.error + "; le fichier " + remote_name_of(path) +
+         " reste ici";
+}
+
+// Sends |path|; the end line (or the failure) on standard error.
+upload::SendOutcome send(const CommandLine& command, const std::string& key,
+                         const std::string& path) {
   CommandLineSendView view(platform::error_stream_is_terminal());
-  upload::SendOutcome outcome = upload::send_file(plan, *exchange, view);
+  upload::SendOutcome outcome = send_with(command, key, path, view);
   view.clear();
   if (outcome.stored)
-    (void)platform::write_error_text(send_end_line(outcome, plan.url, plan.start) + "\n");
+    (void)platform::write_error_text(
+        send_end_line(outcome, *command.send.url, command.send.start) + "\n");
   else
-    write_error_line("envoi impossible: " + outcome.error + "; le fichier " +
-                     remote_name_of(path) + " reste ici");
+    write_error_line(failure_line(outcome, path));
   return outcome;
 }
+
+// On the form's last screen.
+class SendOnTheForm final : public FormAfterWritten {
+ public:
+  SendOnTheForm(const CommandLine& command, std::string key)
+      : command_(command), key_(std::move(key)) {}
+  bool run(platform::ScreenModel& screen, platform::Console& console,
+           std::string& closing_line) override {
+    FormSendView view(screen, console);
+    upload::SendOutcome outcome = send_with(command_, key_, command_.output_path, view);
+    closing_line = outcome.stored
+                       ? send_end_line(outcome, *command_.send.url, command_.send.start)
+                       : "visor-gcode: " + failure_line(outcome, command_.output_path);
+    view.show_outcome(closing_line);
+    return outcome.stored;
+  }
+
+ private:
+  const CommandLine& command_;
+  std::string key_;
+};
 
 class SendOnceWritten final : public AfterWritten {
  public:
@@ -125,6 +160,13 @@ int run_generate_and_send(const CommandLine& command) {
   if (!prepare(command, key)) return 1;
   SendOnceWritten after(command, std::move(key));
   return run_command_line(command, &after);
+}
+
+int run_form_and_send(const CommandLine& command) {
+  std::string key;
+  if (!prepare(command, key)) return 1;
+  SendOnTheForm after(command, std::move(key));
+  return run_form_program(&after);
 }
 
 int run_send_only(const CommandLine& command) {
