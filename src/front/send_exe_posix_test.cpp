@@ -3,13 +3,12 @@
 
 #include <sys/stat.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fake_host.h"
 #include "sha256.h"
 #include "test_support.h"
 
@@ -27,38 +26,22 @@ std::string digest_of(const std::string& bytes) {
   return digest.hex_digest();
 }
 
-// The fake host, on 127.0.0.1 and a port the system picks, for the whole
-// suite; ended by its process id.
+// The fake host, for the whole suite.
 class SendExe : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    host_dir_ = new TempDir;
-    std::string script = std::string(VISOR_SOURCE_DIR) + "/tests/hosts/fake_printer_host.py";
-    test_support::run_shell(host_dir_->path(),
-                            "python3 " + shell_quote(script) + " " +
-                                shell_quote(host_dir_->path()) + " " + api_key +
-                                " >server.out 2>&1 & echo $! >pid");
-    // Python starts in well under a second; a loaded machine gets a minute.
-    for (int i = 0; i < 600 && !test_support::file_exists(host_dir_->file("port")); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    port_ = read_file(host_dir_->file("port"));
-  }
-
+  static void SetUpTestSuite() { host_ = new test_support::FakeHost(api_key); }
   static void TearDownTestSuite() {
-    test_support::run_shell(host_dir_->path(), "kill $(cat pid)");
-    delete host_dir_;
-    host_dir_ = nullptr;
+    delete host_;
+    host_ = nullptr;
   }
 
   void SetUp() override {
-    ASSERT_FALSE(port_.empty()) << read_file(host_dir_->file("server.out"));
+    ASSERT_TRUE(host_->started()) << host_->server_output();
     file_ = work_.file("visor.g");
     test_support::write_file(file_, "G90\nG28\nG1 F600 X-70.000 Y72.000 Z0.300\n");
   }
 
-  static std::string url(const std::string& behaviour) {
-    return "http://127.0.0.1:" + port_ + "/" + behaviour;
-  }
+  static std::string url(const std::string& behaviour) { return host_->url(behaviour); }
 
   struct Run {
     int status;
@@ -80,18 +63,15 @@ class SendExe : public testing::Test {
   }
 
   std::string stored(const std::string& behaviour, const std::string& name = "visor.g") {
-    std::string path = host_dir_->file(behaviour + "/" + name);
-    return test_support::file_exists(path) ? read_file(path) : std::string("(none)");
+    return host_->stored(behaviour, name);
   }
 
-  static TempDir* host_dir_;
-  static std::string port_;
+  static test_support::FakeHost* host_;
   TempDir work_;
   std::string file_;
 };
 
-TempDir* SendExe::host_dir_ = nullptr;
-std::string SendExe::port_;
+test_support::FakeHost* SendExe::host_ = nullptr;
 
 struct Case {
   const char* name;
@@ -164,7 +144,7 @@ TEST_F(SendExe, AnswersOfEachHostAndEachError) {
     }
   }
   // Every body went with its length, none chunked; the base was kept.
-  std::string log = read_file(host_dir_->file("requests.log"));
+  std::string log = host_->requests();
   EXPECT_EQ(log.find("chunked"), std::string::npos);
   EXPECT_NE(log.find(R"("path": "/octoprint/api/files/local")"), std::string::npos);
   EXPECT_NE(log.find(R"("path": "/prusalink/api/v1/files/usb/visor.g")"), std::string::npos);
@@ -199,7 +179,7 @@ TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
     EXPECT_EQ(refused.errors.find(api_key), std::string::npos);
   }
   // Refused before anything was asked of the host.
-  EXPECT_EQ(read_file(host_dir_->file("requests.log")).find("refusedkey"), std::string::npos);
+  EXPECT_EQ(host_->requests().find("refusedkey"), std::string::npos);
 }
 
 TEST_F(SendExe, CommandLinesThatAreRefused) {

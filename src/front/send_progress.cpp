@@ -46,7 +46,7 @@ std::string send_end_line(const upload::SendOutcome& outcome, const upload::Host
   std::string name(outcome.kind ? upload::kind_name(*outcome.kind) : "");
   std::string line = "Fichier envoyé à "_latin1 + name + " (" + url.shown() + "): " +
                      outcome.remote_path + "; ";
-  if (!start_asked) return line + "impression non demandée (--start la lance)"_latin1;
+  if (!start_asked) return line + "impression non demandée"_latin1;
   if (!outcome.print_started) return line + name + " ne dit pas si l'impression a démarré"_latin1;
   if (*outcome.print_started) return line + "impression lancée"_latin1;
   return line + "impression NON lancée: "_latin1 + name +
