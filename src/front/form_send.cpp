@@ -2,6 +2,7 @@
 
 #include "front/form_layout.h"
 #include "front/send_progress.h"
+#include "platform/stop_signals.h"
 
 namespace front {
 
@@ -41,8 +42,9 @@ void FormSendView::notice(const std::string& latin1) {
   console_.repaint();
 }
 
-void FormSendView::progress(std::uint64_t sent, std::uint64_t total) {
-  if (total == 0) return;
+bool FormSendView::progress(std::uint64_t sent, std::uint64_t total) {
+  if (platform::stop_signal() != 0) return false;
+  if (total == 0) return true;
   int cells = static_cast<int>(sent * send_bar_cells / total);
   for (; bar_cells_ < cells; ++bar_cells_) {
     screen_.set_cursor(send_bar_first_column + bar_cells_, send_bar_row);
@@ -56,6 +58,7 @@ void FormSendView::progress(std::uint64_t sent, std::uint64_t total) {
   write_row(send_text_row,
             send_progress_text(sent, total, std::chrono::duration<double>(now - first_).count()));
   console_.repaint_if_due();
+  return true;
 }
 
 void FormSendView::show_outcome(const std::string& latin1) {

@@ -26,7 +26,7 @@ class FormSendView final : public upload::SendObserver {
  public:
   FormSendView(platform::ScreenModel& screen, platform::Console& console);
   void notice(const std::string& latin1) override;
-  void progress(std::uint64_t sent, std::uint64_t total) override;
+  bool progress(std::uint64_t sent, std::uint64_t total) override;
   // The end line, or why it failed, in place of the figures.
   void show_outcome(const std::string& latin1);
 

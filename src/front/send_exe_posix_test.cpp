@@ -162,6 +162,20 @@ TEST_F(SendExe, RefusedConnectionAndUnknownName) {
       << unknown.errors;
 }
 
+// A host that takes the file and never answers: a stop signal still ends
+// the sending at once, as that signal would.
+TEST_F(SendExe, StopSignalEndsAStalledSending) {
+  std::string errors;
+  int status = test_support::run_shell(
+      work_.path(),
+      "VISOR_API_KEY=" + std::string(api_key) + " " + shell_quote(VISOR_GCODE_EXE) + " --send " +
+          url("octoprint-stall") + " --from " + shell_quote(file_) +
+          " & pid=$!; sleep 2; kill -TERM $pid; wait $pid",
+      &errors);
+  EXPECT_EQ(status, 128 + 15) << errors;
+  EXPECT_EQ(read_file(file_).size(), 40u);
+}
+
 TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
   std::string key_file = work_.file("key");
   test_support::write_file(key_file, std::string(api_key) + "\n");

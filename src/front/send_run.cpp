@@ -7,6 +7,7 @@
 #include "front/form_send.h"
 #include "front/outcome_message.h"
 #include "front/send_progress.h"
+#include "platform/stop_signals.h"
 #include "platform/user_output.h"
 #include "text/latin1_literal.h"
 #include "upload/api_key.h"
@@ -27,19 +28,21 @@ class CommandLineSendView final : public upload::SendObserver {
     write_error_line(latin1);
   }
 
-  void progress(std::uint64_t sent, std::uint64_t total) override {
-    if (!show_) return;
+  bool progress(std::uint64_t sent, std::uint64_t total) override {
+    if (platform::stop_signal() != 0) return false;
+    if (!show_ || total == 0) return true;
     auto now = std::chrono::steady_clock::now();
     if (!started_) {
       started_ = true;
       first_ = now;
     }
-    if (sent < total && now - last_ < std::chrono::milliseconds(200)) return;
+    if (sent < total && now - last_ < std::chrono::milliseconds(200)) return true;
     last_ = now;
     double seconds = std::chrono::duration<double>(now - first_).count();
     if (!platform::write_error_text("\r\x1B[K" + send_progress_text(sent, total, seconds)))
       show_ = false;
     shown_ = true;
+    return true;
   }
 
   void clear() {
@@ -173,6 +176,7 @@ int run_send_only(const CommandLine& command) {
   std::string key;
   if (!prepare(command, key)) return 1;
   upload::SendOutcome outcome = send(command, key, *command.from_path);
+  if (!outcome.stored && platform::stop_signal() != 0) platform::reraise_stop_signal();
   if (!outcome.stored) return 1;
   if (command.json)
     (void)platform::write_output_bytes("{\"file\":" + upload::json_string(*command.from_path) +

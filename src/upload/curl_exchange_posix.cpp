@@ -64,6 +64,7 @@ struct Transfer {
   const SendProgress* progress = nullptr;
   std::string answer;
   std::string read_error;
+  bool stopped = false;
 };
 
 std::size_t read_body(char* into, std::size_t size, std::size_t count, void* user) {
@@ -85,9 +86,14 @@ std::size_t keep_answer(char* data, std::size_t size, std::size_t count, void* u
 int report_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total,
                     curl_off_t uploaded) {
   auto& transfer = *static_cast<Transfer*>(user);
-  if (transfer.progress && *transfer.progress && upload_total > 0)
-    (*transfer.progress)(static_cast<std::uint64_t>(uploaded),
-                         static_cast<std::uint64_t>(upload_total));
+  if (!transfer.progress || !*transfer.progress) return 0;
+  // libcurl calls this about once a second even while nothing moves, so a
+  // stop is heard however the host behaves.
+  if (!(*transfer.progress)(static_cast<std::uint64_t>(uploaded),
+                            static_cast<std::uint64_t>(upload_total))) {
+    transfer.stopped = true;
+    return 1;
+  }
   return 0;
 }
 
@@ -187,7 +193,7 @@ class CurlExchange final : public HttpExchange {
     }
 
     CURLcode code = lib.easy_perform(curl);
-    result.failure = failure_of(lib, code, curl);
+    result.failure = transfer.stopped ? ExchangeFailure::stopped : failure_of(lib, code, curl);
     if (result.failure == ExchangeFailure::none) {
       long status = 0;
       lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

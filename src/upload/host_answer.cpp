@@ -144,6 +144,8 @@ std::string exchange_failure_text(const ExchangeResult& result, const std::strin
              "dans le magasin de certificats du système)"_latin1 + detail;
     case ExchangeFailure::tls:
       return "connexion HTTPS à "_latin1 + shown_url + " impossible" + detail;
+    case ExchangeFailure::stopped:
+      return "envoi interrompu"_latin1;
     case ExchangeFailure::body_unreadable:
       return "lecture du fichier à envoyer impossible"_latin1 + detail;
     case ExchangeFailure::other:

@@ -32,8 +32,9 @@ struct HttpRequest {
   BodySource* body = nullptr;  // none for a GET
 };
 
-// Bytes of the body sent so far, of the total.
-using SendProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+// Bytes of the body sent so far, of the total; also called now and then
+// while nothing moves. False stops the exchange (a stop signal).
+using SendProgress = std::function<bool(std::uint64_t sent, std::uint64_t total)>;
 
 // Why no answer came. The system sides map their own errors onto these.
 enum class ExchangeFailure {
@@ -45,6 +46,7 @@ enum class ExchangeFailure {
   certificate,      // HTTPS: the host's certificate is not trusted
   tls,              // HTTPS: another failure of the secure channel
   body_unreadable,  // our own file could not be read
+  stopped,          // the progress callback asked to stop
   other,
 };
 

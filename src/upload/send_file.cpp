@@ -120,7 +120,7 @@ SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver
   FileBody body(request.before, *file, request.after);
   ExchangeResult result = exchange.perform(
       {request.method, plan.url.url_of(request.path), request.headers, &body},
-      [&](std::uint64_t sent, std::uint64_t total) { observer.progress(sent, total); });
+      [&](std::uint64_t sent, std::uint64_t total) { return observer.progress(sent, total); });
   if (result.failure != ExchangeFailure::none)
     return failure(exchange_failure_text(result, plan.url.shown()), kind);
 

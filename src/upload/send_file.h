@@ -34,7 +34,8 @@ class SendObserver {
   virtual ~SendObserver() = default;
   // A line to show once (the key travels in clear).
   virtual void notice(const std::string& latin1) = 0;
-  virtual void progress(std::uint64_t sent, std::uint64_t total) = 0;
+  // False when the person asked to stop (a stop signal).
+  virtual bool progress(std::uint64_t sent, std::uint64_t total) = 0;
 };
 
 // Finds the kind of host unless the plan names it, then uploads the file,

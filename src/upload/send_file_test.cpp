@@ -44,7 +44,7 @@ class Notices final : public upload::SendObserver {
  public:
   std::vector<std::string> lines;
   void notice(const std::string& latin1) override { lines.push_back(latin1); }
-  void progress(std::uint64_t, std::uint64_t) override {}
+  bool progress(std::uint64_t, std::uint64_t) override { return true; }
 };
 
 upload::SendPlan plan_for(const std::string& url, const std::string& file) {

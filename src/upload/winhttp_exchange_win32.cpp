@@ -123,7 +123,7 @@ class WinHttpExchange final : public HttpExchange {
         if (!WinHttpWriteData(call.handle, piece.data(), static_cast<DWORD>(got), &written))
           return system_failure(true);
         sent += got;
-        if (progress) progress(sent, total);
+        if (progress && !progress(sent, total)) return failed(ExchangeFailure::stopped, {});
       }
     }
     if (!WinHttpReceiveResponse(call.handle, nullptr)) return system_failure(true);
