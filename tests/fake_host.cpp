@@ -5,10 +5,13 @@
 
 namespace test_support {
 
-FakeHost::FakeHost(const std::string& api_key) {
+FakeHost::FakeHost(const std::string& api_key, const std::string& certificate,
+                   const std::string& private_key)
+    : https_(!certificate.empty()) {
   std::string script = std::string(VISOR_SOURCE_DIR) + "/tests/hosts/fake_printer_host.py";
+  std::string tls = https_ ? " " + shell_quote(certificate) + " " + shell_quote(private_key) : "";
   run_shell(dir_.path(), "python3 " + shell_quote(script) + " " + shell_quote(dir_.path()) + " " +
-                             shell_quote(api_key) + " >server.out 2>&1 & echo $! >pid");
+                             shell_quote(api_key) + tls + " >server.out 2>&1 & echo $! >pid");
   // Python starts in well under a second; a loaded machine gets a minute.
   for (int i = 0; i < 600 && !file_exists(dir_.file("port")); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -18,7 +21,11 @@ FakeHost::FakeHost(const std::string& api_key) {
 FakeHost::~FakeHost() { run_shell(dir_.path(), "kill $(cat pid) 2>/dev/null"); }
 
 std::string FakeHost::url(const std::string& behaviour) const {
-  return "http://127.0.0.1:" + port_ + "/" + behaviour;
+  std::string url = https_ ? "https://127.0.0.1:" : "http://127.0.0.1:";
+  url += port_;
+  url += '/';
+  url += behaviour;
+  return url;
 }
 
 std::string FakeHost::stored(const std::string& behaviour, const std::string& name) const {

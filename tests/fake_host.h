@@ -12,7 +12,9 @@ namespace test_support {
 // the object goes.
 class FakeHost {
  public:
-  explicit FakeHost(const std::string& api_key);
+  // With |certificate| and |private_key| (PEM files), over HTTPS.
+  explicit FakeHost(const std::string& api_key, const std::string& certificate = {},
+                    const std::string& private_key = {});
   ~FakeHost();
   FakeHost(const FakeHost&) = delete;
   FakeHost& operator=(const FakeHost&) = delete;
@@ -29,6 +31,7 @@ class FakeHost {
  private:
   TempDir dir_;
   std::string port_;
+  bool https_ = false;
 };
 
 }  // namespace test_support

@@ -176,6 +176,32 @@ TEST_F(SendExe, StopSignalEndsAStalledSending) {
   EXPECT_EQ(read_file(file_).size(), 40u);
 }
 
+// HTTPS is checked: a host's own certificate is refused until --cacert
+// names it.
+TEST_F(SendExe, HttpsTrustsAHostsOwnCertificateOnlyWhenTold) {
+  if (test_support::run_shell(work_.path(), "command -v openssl >/dev/null") != 0)
+    GTEST_SKIP() << "no openssl to make a certificate";
+  ASSERT_EQ(test_support::run_shell(
+                work_.path(),
+                "openssl req -x509 -newkey rsa:2048 -nodes -keyout host.key -out host.crt "
+                "-days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null"),
+            0);
+  test_support::FakeHost secure(api_key, work_.file("host.crt"), work_.file("host.key"));
+  ASSERT_TRUE(secure.started()) << secure.server_output();
+  std::string send = "--send " + secure.url("octoprint") + " --from " + shell_quote(file_);
+  Run refused = run(std::string("VISOR_API_KEY=") + api_key, send);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("--cacert"), std::string::npos) << refused.errors;
+  EXPECT_EQ(secure.stored("octoprint", "visor.g"), "(none)");
+
+  Run trusted = run(std::string("VISOR_API_KEY=") + api_key,
+                    send + " --cacert " + shell_quote(work_.file("host.crt")));
+  EXPECT_EQ(trusted.status, 0) << trusted.errors;
+  EXPECT_EQ(secure.stored("octoprint", "visor.g"), read_file(file_));
+  // No warning: the key did not travel in clear.
+  EXPECT_EQ(trusted.errors.find("en clair"), std::string::npos);
+}
+
 TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
   std::string key_file = work_.file("key");
   test_support::write_file(key_file, std::string(api_key) + "\n");

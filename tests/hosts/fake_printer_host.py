@@ -8,12 +8,15 @@ Uploaded files land in DIR/<behaviour>/<name>; every request is recorded,
 one JSON line each, in DIR/requests.log. The port goes into DIR/port once
 the server listens on 127.0.0.1.
 
-    fake_printer_host.py DIR KEY
+    fake_printer_host.py DIR KEY [CERTIFICATE PRIVATE_KEY]
+
+With a certificate and its key it speaks HTTPS instead.
 """
 import hashlib
 import http.server
 import json
 import os
+import ssl
 import sys
 import time
 
@@ -155,6 +158,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+if len(sys.argv) > 4:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[3], sys.argv[4])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 with open(os.path.join(DIR, "port.tmp"), "w") as out:
     out.write(str(server.server_address[1]))
 os.rename(os.path.join(DIR, "port.tmp"), os.path.join(DIR, "port"))
