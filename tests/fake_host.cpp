@@ -9,7 +9,8 @@ FakeHost::FakeHost(const std::string& api_key, const std::string& certificate,
                    const std::string& private_key)
     : https_(!certificate.empty()) {
   std::string script = std::string(VISOR_SOURCE_DIR) + "/tests/hosts/fake_printer_host.py";
-  std::string tls = https_ ? " " + shell_quote(certificate) + " " + shell_quote(private_key) : "";
+  std::string tls;
+  if (https_) tls += ' ' + shell_quote(certificate) + ' ' + shell_quote(private_key);
   run_shell(dir_.path(), "python3 " + shell_quote(script) + " " + shell_quote(dir_.path()) + " " +
                              shell_quote(api_key) + tls + " >server.out 2>&1 & echo $! >pid");
   // Python starts in well under a second; a loaded machine gets a minute.
