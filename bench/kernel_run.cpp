@@ -12,7 +12,7 @@ int kernel_run(const std::vector<std::string>& arguments) {
   platform::install_stop_signals();
   const front::CommandLine command = front::parse_command_line(arguments);
   if (command.action != front::CommandLine::Action::generate) return front::usage_exit_code;
-  return front::run_command_line(command, make_kernel_transport);
+  return front::run_command_line(command, nullptr, make_kernel_transport);
 }
 
 }  // namespace bench

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the optimised tree and runs the side-by-side benchmark.
-# Extra arguments go to visor-bench (--runs N, --kernel, --form, --placement).
+# Extra arguments go to visor-bench (--runs N, --kernel, --form, --placement);
+# --upload [--runs N] times the sending to a real Moonraker instead.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [[ ${1:-} == --upload ]]; then exec bash "$root/scripts/bench-upload.sh" "${@:2}"; fi
 bash "$root/scripts/setup-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$root/build" --target visor-gcode visor-bench >/dev/null

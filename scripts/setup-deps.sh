@@ -7,9 +7,11 @@
 set -euo pipefail
 here=$(dirname "$0")
 
-build_packages=(g++ cmake ninja-build libncurses-dev)
+# libcurl: the sending to printer hosts (its headers; the library is loaded at run time).
+build_packages=(g++ cmake ninja-build libncurses-dev libcurl4-openssl-dev)
 # acl and attr: the tests set ACLs and extended attributes on replaced files.
-test_packages=(libgtest-dev tmux locales acl attr)
+# python3: the local printer host of the tests of the sending.
+test_packages=(libgtest-dev tmux locales acl attr python3)
 
 case ${1:-test} in
   build) bash "$here/install-missing.sh" "${build_packages[@]}"; exit 0 ;;

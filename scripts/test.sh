@@ -72,10 +72,17 @@ step_packages() {
     bash scripts/package-test.sh
 }
 
+# Sending to a real printer host: Moonraker, in a private network namespace,
+# with the optimised tree's program.
+step_moonraker() {
+  bash scripts/moonraker-test.sh build
+}
+
 # The matrix, in order: one line per step, its name and the command it runs
 # (a function above, or any command line).
 steps=(
   "build     step_build"
+  "moonraker step_moonraker"
   "tsan      step_tsan"
   "asan      step_asan"
   "win       step_win"

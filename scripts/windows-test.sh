@@ -12,7 +12,8 @@
 # program's named pipe, whose one name only one process can serve at a time:
 # they run one at a time. The others run in parallel without a terminal.
 # Last, scripts/windows-e2e.sh types whole runs of the form in tmux: key by
-# key, then all keys in one go.
+# key, then all keys in one go; scripts/windows-send-test.sh sends a file to
+# a local host on 127.0.0.1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -99,4 +100,5 @@ fi
 
 VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh || status=1
 VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh --at-once || status=1
+VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-send-test.sh || status=1
 exit "$status"

@@ -1,26 +1,9 @@
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-#include <string>
+#include "upload/sha256.h"
 
 namespace test_support {
 
-// SHA-256 over data fed in pieces, to check a whole stream against its
-// known digest without keeping it.
-class Sha256 {
- public:
-  Sha256();
-  void update(const void* data, std::size_t length);
-  std::string hex_digest();  // ends the computation
-
- private:
-  void compress(const unsigned char* block);
-
-  std::uint32_t state_[8];
-  unsigned char block_[64];
-  std::size_t used_ = 0;
-  std::uint64_t total_ = 0;
-};
+using upload::Sha256;
 
 }  // namespace test_support

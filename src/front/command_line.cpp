@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "front/command_line_send.h"
 #include "front/field_rules.h"
 #include "platform/display_text.h"
 #include "text/latin1_literal.h"
@@ -30,7 +31,8 @@ const std::string usage_text = std::string(
     "  --json                donne aussi les chiffres de l'impression en JSON\n"
     "                        sur la sortie standard\n"
     "  --dry-run             calcule la durée, le filament et la hauteur de\n"
-    "                        l'impression sans écrire de fichier\n"
+    "                        l'impression sans écrire de fichier\n"_latin1 +
+    send_usage_lines +
     "  -h, --help            affiche cette aide\n"
     "  -V, --version         affiche la version et la licence\n"
     "  --                    termine les options\n"
@@ -176,6 +178,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       continue;
     }
 
+    if (SendOptionForm form = send_option_form(name); form != SendOptionForm::none) {
+      if (form == SendOptionForm::flag && has_value)
+        return refuse("visor-gcode: " + std::string(name) + " ne prend pas de valeur");
+      if (form == SendOptionForm::value && !has_value && i + 1 < arguments.size()) {
+        value = arguments[++i];
+        has_value = true;
+      }
+      std::string refusal = take_send_option(name, has_value ? &value : nullptr, command);
+      if (!refusal.empty()) return refuse(std::move(refusal));
+      continue;
+    }
+
     const ValueOption* option = nullptr;
     for (const ValueOption& candidate : value_options)
       if (name == candidate.name) option = &candidate;
@@ -191,11 +205,18 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (option->label) given[static_cast<int>(option->kind)] = true;
   }
 
+  if (!given[0] && !given[1] && !given[2] && settle_without_values(command)) {
+    if (std::string conflict = send_conflict(command); !conflict.empty())
+      return refuse(std::move(conflict));
+    return command;
+  }
   for (const ValueOption& option : value_options)
     if (option.label && !given[static_cast<int>(option.kind)])
       return refuse("visor-gcode: " + std::string(option.name) + " manque (" +
                     option.label + "; voir visor-gcode --help)");
   if (std::string conflict = conflict_in(command); !conflict.empty())
+    return refuse(std::move(conflict));
+  if (std::string conflict = send_conflict(command); !conflict.empty())
     return refuse(std::move(conflict));
   return command;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "front/run_generation.h"
+#include "front/send_options.h"
 #include "toolpath/entered_values.h"
 
 namespace front {
@@ -11,7 +13,8 @@ namespace front {
 // What the arguments ask for. Values go through the same checks as the
 // form's fields, so both accept and refuse the same texts.
 struct CommandLine {
-  enum class Action { form, generate, help, version, refuse };
+  // send: an existing file (--from) to a printer host, nothing generated.
+  enum class Action { form, generate, send, help, version, refuse };
   Action action = Action::form;
   toolpath::EnteredValues values;
   std::string output_path = default_output_name;
@@ -21,6 +24,9 @@ struct CommandLine {
   bool dry_run = false;
   // Off only for the benchmark, to measure what the summary costs.
   bool summarize = true;
+  // The file to use instead of generating one.
+  std::optional<std::string> from_path;
+  SendOptions send;
   std::string error;  // one French line (ISO-8859-1), when refused
 };
 

@@ -89,7 +89,8 @@ std::string written_where(const OutputTarget& target, const std::string& device,
 
 }  // namespace
 
-int run_command_line(const CommandLine& command, channel::TransportMaker make_transport) {
+int run_command_line(const CommandLine& command, AfterWritten* after,
+                     channel::TransportMaker make_transport) {
   if (command.dry_run) return run_dry(command);
   OutputTarget target{command.output_path, command.output_path == standard_output_name};
   if (target.standard_output && platform::output_stream_is_terminal()) {
@@ -114,14 +115,18 @@ int run_command_line(const CommandLine& command, channel::TransportMaker make_tr
     // The exit status tells whether the file is in place, and it is: a
     // report that cannot be written changes nothing of that.
     (void)platform::write_error_text(closing);
+    std::string json_members;
+    int status = after ? after->run(target.path, json_members) : 0;
     // The parser refuses --json when the file itself goes to standard output.
-    if (command.json && result.figures)
-      (void)platform::write_output_bytes(summary::summary_json(*result.figures, target.path) +
-                                         "\n");
+    if (command.json && result.figures) {
+      std::string json = summary::summary_json(*result.figures, target.path);
+      json.insert(json.size() - 1, json_members);  // inside its closing brace
+      (void)platform::write_output_bytes(json + "\n");
+    }
     // A stop that came once the file was in place ends the program as it
     // would have, after the report.
     if (platform::stop_signal() != 0) platform::reraise_stop_signal();
-    return 0;
+    return status;
   }
   write_error_line(describe_failure(result, shown));
   if (result.outcome == GenerationOutcome::stopped) platform::reraise_stop_signal();

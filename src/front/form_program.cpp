@@ -6,6 +6,7 @@
 
 #include "front/form.h"
 #include "front/form_layout.h"
+#include "front/form_send.h"
 #include "front/form_view.h"
 #include "front/outcome_message.h"
 #include "front/run_generation.h"
@@ -35,7 +36,7 @@ void report_failure(const GenerationResult& result) {
   platform::reraise_stop_signal();
 }
 
-int run_form(platform::Console& console, platform::ScreenModel& screen) {
+int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfterWritten* after) {
   console.set_title("Halvorimbastic | Magis");
 
   toolpath::EnteredValues values;
@@ -57,20 +58,24 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
   console.discard_pending();
   show_completion(screen, summary::summary_lines(*result.figures));
   console.repaint();
+  std::string sent_line;
+  bool sent = !after || after->run(screen, console, sent_line);
+  if (after) console.discard_pending();
   bool pressed = console.wait_for_key_press();
   console.close();
   // The file is in place whether or not this line gets out; the exit
   // status says so.
   (void)platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
                                     " (dans r\xE9pertoire courant)\n" +
-                                    summary::summary_text(*result.figures));
+                                    summary::summary_text(*result.figures) +
+                                    (sent_line.empty() ? "" : sent_line + "\n"));
   if (!pressed) platform::reraise_stop_signal();
-  return 0;
+  return sent ? 0 : 1;
 }
 
 }  // namespace
 
-int run_form_program() {
+int run_form_program(FormAfterWritten* after) {
   platform::ScreenModel screen;
   platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
   if (!opening.console) {
@@ -78,7 +83,7 @@ int run_form_program() {
     return 1;
   }
   try {
-    return run_form(*opening.console, screen);
+    return run_form(*opening.console, screen, after);
   } catch (const std::bad_alloc&) {
     opening.console->close();
     write_error_line(out_of_memory_text);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fake_host.h"
 #include "sha256.h"
 #include "test_support.h"
 
@@ -598,6 +599,30 @@ TEST(FormWithoutTerminal, SaysSoAndPointsToTheCommandLine) {
   EXPECT_TRUE(contains(errors, "visor-gcode --help")) << errors;
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
   EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+}
+
+// With --send and no values: the form, then the sending on its last screen.
+TEST(FormInTerminal, SendsTheFileOnTheLastScreen) {
+  REQUIRE_TMUX();
+  test_support::FakeHost host("form-key-51d0");
+  ASSERT_TRUE(host.started()) << host.server_output();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30, "C.UTF-8", " --send " + host.url("prusalink"),
+                          "VISOR_API_KEY=form-key-51d0");
+  ASSERT_TRUE(session.started());
+  enter_values(session, "0", "200", "230");
+  const std::string end_line = "Fichier envoy\u00e9 \u00e0 PrusaLink (" + host.url("prusalink") +
+                               "): /usb/rodeza0.g; impression non demand\u00e9" "e";
+  std::string done = session.wait_for_text(end_line, run_limit);
+  EXPECT_EQ(row_of(done, 16), framed("Envoi:            |" + std::string(80, '=') + "|", 100));
+  int characters = static_cast<int>(std::count_if(
+      end_line.begin(), end_line.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  EXPECT_EQ(row_of(done, 17), framed(end_line, characters));
+  EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
+  EXPECT_EQ(host.stored("prusalink", "rodeza0.g").size(), known_file().bytes);
+  session.type({"q"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=0 modes=kept");
+  EXPECT_TRUE(contains(session.screen(), end_line));
 }
 
 }  // namespace

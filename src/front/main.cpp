@@ -6,6 +6,7 @@
 #include "front/command_line_run.h"
 #include "front/form_program.h"
 #include "front/outcome_message.h"
+#include "front/send_run.h"
 #include "front/version.h"
 #include "platform/program_arguments.h"
 #include "platform/stop_signals.h"
@@ -17,7 +18,7 @@ int run(const std::vector<std::string>& arguments) {
   front::CommandLine command = front::parse_command_line(arguments);
   switch (command.action) {
     case front::CommandLine::Action::form:
-      return front::run_form_program();
+      return command.send.url ? front::run_form_and_send(command) : front::run_form_program();
     case front::CommandLine::Action::help:
       return front::output_status(platform::write_output_text(front::usage_text));
     case front::CommandLine::Action::version:
@@ -26,7 +27,10 @@ int run(const std::vector<std::string>& arguments) {
       (void)platform::write_error_text(command.error + "\n");
       return front::usage_exit_code;
     case front::CommandLine::Action::generate:
-      return front::run_command_line(command);
+      return command.send.url ? front::run_generate_and_send(command)
+                              : front::run_command_line(command);
+    case front::CommandLine::Action::send:
+      return front::run_send_only(command);
   }
   return 1;
 }

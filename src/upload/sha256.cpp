@@ -1,9 +1,9 @@
-#include "sha256.h"
+#include "upload/sha256.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace test_support {
+namespace upload {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::string Sha256::hex_digest() {
   return hex;
 }
 
-}  // namespace test_support
+}  // namespace upload

@@ -1,0 +1,257 @@
+// The program sending to printer hosts: a local server that answers as
+// OctoPrint's, Moonraker's and PrusaLink's APIs do, and with their errors.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "fake_host.h"
+#include "sha256.h"
+#include "test_support.h"
+
+namespace {
+
+using test_support::TempDir;
+using test_support::read_file;
+using test_support::shell_quote;
+
+constexpr char api_key[] = "k3y-0f-the-h0st-5e6f";
+
+std::string digest_of(const std::string& bytes) {
+  test_support::Sha256 digest;
+  digest.update(bytes.data(), bytes.size());
+  return digest.hex_digest();
+}
+
+// The fake host, for the whole suite.
+class SendExe : public testing::Test {
+ protected:
+  static void SetUpTestSuite() { host_ = new test_support::FakeHost(api_key); }
+  static void TearDownTestSuite() {
+    delete host_;
+    host_ = nullptr;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(host_->started()) << host_->server_output();
+    file_ = work_.file("visor.g");
+    test_support::write_file(file_, "G90\nG28\nG1 F600 X-70.000 Y72.000 Z0.300\n");
+  }
+
+  static std::string url(const std::string& behaviour) { return host_->url(behaviour); }
+
+  struct Run {
+    int status;
+    std::string output;
+    std::string errors;
+  };
+
+  // The program with |arguments| and |environment| assignments before it.
+  Run run(const std::string& environment, const std::string& arguments) {
+    std::string out = work_.file("stdout");
+    Run result;
+    result.status = test_support::run_shell(
+        work_.path(),
+        "env -u VISOR_API_KEY " + environment + " " + shell_quote(VISOR_GCODE_EXE) + " " +
+            arguments + " >" + shell_quote(out),
+        &result.errors);
+    result.output = read_file(out);
+    return result;
+  }
+
+  std::string stored(const std::string& behaviour, const std::string& name = "visor.g") {
+    return host_->stored(behaviour, name);
+  }
+
+  static test_support::FakeHost* host_;
+  TempDir work_;
+  std::string file_;
+};
+
+test_support::FakeHost* SendExe::host_ = nullptr;
+
+struct Case {
+  const char* name;
+  const char* behaviour;  // the first part of the path: how the host answers
+  const char* extra;      // more arguments
+  const char* key;        // VISOR_API_KEY, or none
+  int status;
+  const char* error_part;   // in standard error
+  const char* json_part;    // in standard output (--json)
+  bool stored;
+};
+
+const Case cases[] = {
+    {"octoprint", "octoprint", "", api_key, 0, "Fichier envoy\xC3\xA9 \xC3\xA0 OctoPrint",
+     R"("kind":"octoprint","remote_path":"visor.g","print_started":false})", true},
+    {"octoprint --start", "octoprint", "--start", api_key, 0, "impression lanc\xC3\xA9" "e",
+     R"("print_started":true})", true},
+    {"octoprint --start, printer off", "octoprint-offline", "--start", api_key, 0,
+     "impression NON lanc\xC3\xA9" "e", R"("print_started":false})", true},
+    {"moonraker", "moonraker", "--start", api_key, 0, "Moonraker",
+     R"("kind":"moonraker","remote_path":"gcodes/visor.g","print_started":false})", true},
+    {"prusalink --start", "prusalink", "--start", api_key, 0,
+     "PrusaLink ne dit pas si l'impression a d\xC3\xA9marr\xC3\xA9",
+     R"("kind":"prusalink","remote_path":"/usb/visor.g","print_started":null})", true},
+    {"kind given", "octoprint", "--host-kind octoprint", api_key, 0, "OctoPrint", "", true},
+    {"octoprint, wrong key", "octoprint", "", "wrong", 1,
+     "cl\xC3\xA9 d'API refus\xC3\xA9" "e par", "", false},
+    {"octoprint, wrong key, kind given", "octoprint", "--host-kind octoprint", "wrong", 1,
+     "cl\xC3\xA9 d'API refus\xC3\xA9" "e par OctoPrint (HTTP 403)", "", false},
+    {"moonraker, wrong key", "moonraker", "--host-kind moonraker", "wrong", 1,
+     "cl\xC3\xA9 d'API refus\xC3\xA9" "e par Moonraker (HTTP 401)", "", false},
+    {"prusalink, wrong key", "prusalink", "--host-kind prusalink", "wrong", 1,
+     "cl\xC3\xA9 d'API refus\xC3\xA9" "e par PrusaLink (HTTP 401)", "", false},
+    {"octoprint busy", "octoprint-busy", "", api_key, 1,
+     "OctoPrint imprime ce fichier; il n'a pas \xC3\xA9t\xC3\xA9 remplac\xC3\xA9", "", false},
+    {"moonraker busy", "moonraker-busy", "", api_key, 1,
+     "Moonraker imprime ce fichier; il n'a pas \xC3\xA9t\xC3\xA9 remplac\xC3\xA9", "", false},
+    {"prusalink busy", "prusalink-busy", "", api_key, 1, "PrusaLink imprime ce fichier", "",
+     false},
+    {"prusalink, no such storage", "prusalink", "--storage sdcard", api_key, 1,
+     "le stockage \"sdcard\" n'existe pas", "", false},
+    {"too large", "octoprint-large", "", api_key, 1, "trop gros pour sa limite", "", false},
+    {"too large for the proxy", "proxy", "", api_key, 1, "serveur mandataire", "", false},
+    {"checksum refused", "moonraker-checksum", "", api_key, 1, "somme de contr\xC3\xB4le", "",
+     false},
+    {"redirect", "redirect", "", api_key, 1,
+     "vers https://elsewhere.example/upload; aucune redirection n'est suivie", "", false},
+    {"not JSON", "notjson", "", api_key, 1, "autre chose que du JSON", "", false},
+    {"stall", "octoprint-stall", "--stall-seconds 3", api_key, 1, "bloqu\xC3\xA9", "", false},
+};
+
+TEST_F(SendExe, AnswersOfEachHostAndEachError) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run result = run(c.key ? std::string("VISOR_API_KEY=") + c.key : "",
+                     "--send " + url(c.behaviour) + " --from " + shell_quote(file_) +
+                         " --json " + c.extra);
+    EXPECT_EQ(result.status, c.status) << result.errors;
+    EXPECT_NE(result.errors.find(c.error_part), std::string::npos) << result.errors;
+    EXPECT_NE(result.output.find(c.json_part), std::string::npos) << result.output;
+    if (c.status != 0) {
+      EXPECT_EQ(result.output, "");
+    }
+    EXPECT_EQ(result.errors.find(api_key), std::string::npos);
+    EXPECT_EQ(result.output.find(api_key), std::string::npos);
+    // The file is kept whatever happened.
+    EXPECT_EQ(read_file(file_).size(), 40u);
+    if (c.stored) {
+      EXPECT_EQ(digest_of(stored(c.behaviour)), digest_of(read_file(file_)));
+    }
+  }
+  // Every body went with its length, none chunked; the base was kept.
+  std::string log = host_->requests();
+  EXPECT_EQ(log.find("chunked"), std::string::npos);
+  EXPECT_NE(log.find(R"("path": "/octoprint/api/files/local")"), std::string::npos);
+  EXPECT_NE(log.find(R"("path": "/prusalink/api/v1/files/usb/visor.g")"), std::string::npos);
+  EXPECT_NE(log.find(R"("Print-After-Upload": "?1")"), std::string::npos);
+}
+
+TEST_F(SendExe, RefusedConnectionAndUnknownName) {
+  // A port just freed: nothing listens there.
+  Run refused = run("", "--send http://127.0.0.1:1/ --from " + shell_quote(file_));
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("connexion refus\xC3\xA9" "e"), std::string::npos) << refused.errors;
+  Run unknown = run("", "--send http://no-such-host.invalid/ --from " + shell_quote(file_));
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_NE(unknown.errors.find("nom d'h\xC3\xB4te introuvable"), std::string::npos)
+      << unknown.errors;
+}
+
+// A host that takes the file and never answers: a stop signal still ends
+// the sending at once, as that signal would.
+TEST_F(SendExe, StopSignalEndsAStalledSending) {
+  std::string errors;
+  int status = test_support::run_shell(
+      work_.path(),
+      "VISOR_API_KEY=" + std::string(api_key) + " " + shell_quote(VISOR_GCODE_EXE) + " --send " +
+          url("octoprint-stall") + " --from " + shell_quote(file_) +
+          " & pid=$!; sleep 2; kill -TERM $pid; wait $pid",
+      &errors);
+  EXPECT_EQ(status, 128 + 15) << errors;
+  EXPECT_EQ(read_file(file_).size(), 40u);
+}
+
+// HTTPS is checked: a host's own certificate is refused until --cacert
+// names it.
+TEST_F(SendExe, HttpsTrustsAHostsOwnCertificateOnlyWhenTold) {
+  if (test_support::run_shell(work_.path(), "command -v openssl >/dev/null") != 0)
+    GTEST_SKIP() << "no openssl to make a certificate";
+  ASSERT_EQ(test_support::run_shell(
+                work_.path(),
+                "openssl req -x509 -newkey rsa:2048 -nodes -keyout host.key -out host.crt "
+                "-days 2 -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 2>/dev/null"),
+            0);
+  test_support::FakeHost secure(api_key, work_.file("host.crt"), work_.file("host.key"));
+  ASSERT_TRUE(secure.started()) << secure.server_output();
+  std::string send = "--send " + secure.url("octoprint") + " --from " + shell_quote(file_);
+  Run refused = run(std::string("VISOR_API_KEY=") + api_key, send);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("--cacert"), std::string::npos) << refused.errors;
+  EXPECT_EQ(secure.stored("octoprint", "visor.g"), "(none)");
+
+  Run trusted = run(std::string("VISOR_API_KEY=") + api_key,
+                    send + " --cacert " + shell_quote(work_.file("host.crt")));
+  EXPECT_EQ(trusted.status, 0) << trusted.errors;
+  EXPECT_EQ(secure.stored("octoprint", "visor.g"), read_file(file_));
+  // No warning: the key did not travel in clear.
+  EXPECT_EQ(trusted.errors.find("en clair"), std::string::npos);
+}
+
+TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
+  std::string key_file = work_.file("key");
+  test_support::write_file(key_file, std::string(api_key) + "\n");
+  ::chmod(key_file.c_str(), 0600);
+  Run taken = run("", "--send " + url("octoprint") + " --from " + shell_quote(file_) +
+                          " --api-key-file " + shell_quote(key_file));
+  EXPECT_EQ(taken.status, 0) << taken.errors;
+
+  for (mode_t readable : {0640, 0604}) {
+    ::chmod(key_file.c_str(), readable);
+    Run refused = run("", "--send " + url("octoprint-refusedkey") + " --from " +
+                              shell_quote(file_) + " --api-key-file " + shell_quote(key_file));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.errors.find("chmod 600"), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.errors.find(api_key), std::string::npos);
+  }
+  // Refused before anything was asked of the host.
+  EXPECT_EQ(host_->requests().find("refusedkey"), std::string::npos);
+}
+
+TEST_F(SendExe, CommandLinesThatAreRefused) {
+  const std::string lines[] = {
+      "--send ftp://127.0.0.1/ --from visor.g",
+      "--send http://user:secret@127.0.0.1/ --from visor.g",
+      "--send http://127.0.0.1:99999/ --from visor.g",
+      "--from visor.g",
+      "--start --calibration 0 --temperature 200 --speed 230",
+      "--send http://127.0.0.1/ --host-kind duet --from visor.g",
+      "--send http://127.0.0.1/ --calibration 0 --temperature 200 --speed 230 --output -",
+      "--send http://127.0.0.1/ --api-key " + std::string(api_key),
+  };
+  for (const std::string& line : lines) {
+    SCOPED_TRACE(line);
+    Run result = run("", line);
+    EXPECT_EQ(result.status, 2) << result.errors;
+    EXPECT_EQ(result.errors.find("secret"), std::string::npos);
+  }
+}
+
+// The whole way: the file generated, then sent, its bytes the known ones.
+TEST_F(SendExe, GeneratesThenSends) {
+  Run result = run(std::string("VISOR_API_KEY=") + api_key,
+                   "--calibration 0 --temperature 200 --speed 230 --output rodeza0.g --json "
+                   "--send " + url("moonraker-generated"));
+  ASSERT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(digest_of(stored("moonraker-generated", "rodeza0.g")),
+            test_support::known_file().sha256);
+  EXPECT_NE(result.output.find(R"("layers":486,"host":")"), std::string::npos) << result.output;
+  EXPECT_NE(result.output.find(R"("remote_path":"gcodes/rodeza0.g","print_started":false})"),
+            std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,227 @@
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "upload/http_exchange.h"
+
+namespace upload {
+
+namespace {
+
+// libcurl and what it brings (OpenSSL, GSSAPI, LDAP...) is loaded only to
+// send: linked in, it would cost every run of the program some 8 MiB and
+// the time to load a score of libraries. The package depends on it all the
+// same.
+constexpr char curl_library_name[] = "libcurl.so.4";
+
+struct CurlLibrary {
+  bool loaded = false;
+  CURLcode (*global_init)(long);
+  CURL* (*easy_init)();
+  CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
+  CURLcode (*easy_perform)(CURL*);
+  CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
+  void (*easy_cleanup)(CURL*);
+  const char* (*easy_strerror)(CURLcode);
+  curl_slist* (*slist_append)(curl_slist*, const char*);
+  void (*slist_free_all)(curl_slist*);
+};
+
+template <typename Function>
+bool find(void* library, const char* name, Function& into) {
+  into = reinterpret_cast<Function>(dlsym(library, name));
+  return into != nullptr;
+}
+
+const CurlLibrary& curl_library() {
+  static const CurlLibrary library = [] {
+    CurlLibrary functions{};
+    void* handle = dlopen(curl_library_name, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return functions;
+    functions.loaded =
+        find(handle, "curl_global_init", functions.global_init) &&
+        find(handle, "curl_easy_init", functions.easy_init) &&
+        find(handle, "curl_easy_setopt", functions.easy_setopt) &&
+        find(handle, "curl_easy_perform", functions.easy_perform) &&
+        find(handle, "curl_easy_getinfo", functions.easy_getinfo) &&
+        find(handle, "curl_easy_cleanup", functions.easy_cleanup) &&
+        find(handle, "curl_easy_strerror", functions.easy_strerror) &&
+        find(handle, "curl_slist_append", functions.slist_append) &&
+        find(handle, "curl_slist_free_all", functions.slist_free_all);
+    if (functions.loaded) functions.global_init(CURL_GLOBAL_DEFAULT);
+    return functions;
+  }();
+  return library;
+}
+
+// Bigger pieces than libcurl's default: fewer calls on a fast link.
+constexpr long upload_buffer_bytes = 512 * 1024;
+
+struct Transfer {
+  BodySource* body = nullptr;
+  const SendProgress* progress = nullptr;
+  std::string answer;
+  std::string read_error;
+  bool stopped = false;
+};
+
+std::size_t read_body(char* into, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::size_t got = 0;
+  if (!transfer.body->read(into, size * count, got, transfer.read_error))
+    return CURL_READFUNC_ABORT;
+  return got;
+}
+
+std::size_t keep_answer(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::size_t bytes = size * count;
+  std::size_t room = answer_body_limit - std::min(answer_body_limit, transfer.answer.size());
+  transfer.answer.append(data, std::min(room, bytes));
+  return bytes;
+}
+
+int report_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total,
+                    curl_off_t uploaded) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  if (!transfer.progress || !*transfer.progress) return 0;
+  // libcurl calls this about once a second even while nothing moves, so a
+  // stop is heard however the host behaves.
+  if (!(*transfer.progress)(static_cast<std::uint64_t>(uploaded),
+                            static_cast<std::uint64_t>(upload_total))) {
+    transfer.stopped = true;
+    return 1;
+  }
+  return 0;
+}
+
+ExchangeFailure failure_of(const CurlLibrary& lib, CURLcode code, CURL* curl) {
+  long os_error = 0;
+  lib.easy_getinfo(curl, CURLINFO_OS_ERRNO, &os_error);
+  switch (code) {
+    case CURLE_OK:
+      return ExchangeFailure::none;
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return ExchangeFailure::name_not_resolved;
+    case CURLE_COULDNT_CONNECT:
+      return os_error == ECONNREFUSED ? ExchangeFailure::connection_refused
+                                      : ExchangeFailure::unreachable;
+    case CURLE_OPERATION_TIMEDOUT: {
+      // Before the connection: the host does not answer. After: it stalled.
+      curl_off_t connected = 0;
+      lib.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
+      return connected == 0 ? ExchangeFailure::unreachable : ExchangeFailure::stalled;
+    }
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+      return ExchangeFailure::certificate;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+      return ExchangeFailure::tls;
+    case CURLE_ABORTED_BY_CALLBACK:
+    case CURLE_READ_ERROR:
+      return ExchangeFailure::body_unreadable;
+    default:
+      return ExchangeFailure::other;
+  }
+}
+
+class CurlExchange final : public HttpExchange {
+ public:
+  explicit CurlExchange(ExchangeSettings settings) : settings_(std::move(settings)) {}
+
+  ExchangeResult perform(const HttpRequest& request, const SendProgress& progress) override {
+    ExchangeResult result;
+    const CurlLibrary& lib = curl_library();
+    CURL* curl = lib.loaded ? lib.easy_init() : nullptr;
+    if (!curl) {
+      result.failure = ExchangeFailure::other;
+      result.detail = std::string(curl_library_name) + " manque: installez le paquet libcurl4";
+      return result;
+    }
+    Transfer transfer;
+    transfer.body = request.body;
+    transfer.progress = &progress;
+    char error_text[CURL_ERROR_SIZE] = {};
+
+    curl_slist* headers = nullptr;
+    for (const Header& header : request.headers)
+      headers = lib.slist_append(headers, (header.name + ": " + header.value).c_str());
+    // No waiting for "100 Continue": hosts answer straight away.
+    headers = lib.slist_append(headers, "Expect:");
+
+    lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+    lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.easy_setopt(curl, CURLOPT_ERRORBUFFER, error_text);
+    lib.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // Proxies from the environment are not ours to use: the key would go
+    // through them.
+    lib.easy_setopt(curl, CURLOPT_PROXY, "");
+    lib.easy_setopt(curl, CURLOPT_NOPROXY, "*");
+    lib.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings_.connect_timeout_seconds));
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings_.stall_timeout_seconds));
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.ca_file.empty()) lib.easy_setopt(curl, CURLOPT_CAINFO, settings_.ca_file.c_str());
+    lib.easy_setopt(curl, CURLOPT_WRITEFUNCTION, keep_answer);
+    lib.easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    lib.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, report_progress);
+    lib.easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
+    if (request.body) {
+      lib.easy_setopt(curl, CURLOPT_READFUNCTION, read_body);
+      lib.easy_setopt(curl, CURLOPT_READDATA, &transfer);
+      lib.easy_setopt(curl, CURLOPT_UPLOAD_BUFFERSIZE, upload_buffer_bytes);
+      auto length = static_cast<curl_off_t>(request.body->length());
+      if (request.method == "PUT") {
+        lib.easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+        lib.easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, length);
+      } else {
+        lib.easy_setopt(curl, CURLOPT_POST, 1L);
+        lib.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, length);
+      }
+    }
+
+    CURLcode code = lib.easy_perform(curl);
+    result.failure = transfer.stopped ? ExchangeFailure::stopped : failure_of(lib, code, curl);
+    if (result.failure == ExchangeFailure::none) {
+      long status = 0;
+      lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+      result.answer.status = static_cast<int>(status);
+      char* location = nullptr;
+      if (lib.easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        result.answer.location = location;
+      result.answer.body = std::move(transfer.answer);
+    } else if (result.failure == ExchangeFailure::body_unreadable && !transfer.read_error.empty()) {
+      result.detail = transfer.read_error;
+    } else {
+      result.detail = error_text[0] ? error_text : lib.easy_strerror(code);
+    }
+    lib.slist_free_all(headers);
+    lib.easy_cleanup(curl);
+    return result;
+  }
+
+ private:
+  ExchangeSettings settings_;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpExchange> make_system_exchange(const ExchangeSettings& settings) {
+  return std::make_unique<CurlExchange>(settings);
+}
+
+bool system_exchange_takes_ca_file() { return true; }
+
+}  // namespace upload

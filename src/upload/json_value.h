@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace upload {
+
+// What a host answers, read as JSON: just enough of a tree to find a few
+// members. Numbers stay as their text.
+struct JsonValue {
+  enum class Kind { null, boolean, number, string, array, object };
+  Kind kind = Kind::null;
+  bool boolean = false;
+  std::string text;  // a string's value (UTF-8), a number's digits
+  std::vector<JsonValue> items;
+  std::vector<std::pair<std::string, JsonValue>> members;
+
+  // The member |key| of an object, or none.
+  const JsonValue* member(std::string_view key) const;
+  // The value at a path of member names, or none.
+  const JsonValue* at(std::initializer_list<std::string_view> path) const;
+  std::optional<bool> as_bool() const;
+  std::optional<std::string> as_string() const;
+};
+
+// None when |text| is not one whole JSON value (or nests absurdly deep).
+std::optional<JsonValue> parse_json(std::string_view text);
+
+// |text| as a JSON string, quotes included.
+std::string json_string(std::string_view text);
+
+}  // namespace upload

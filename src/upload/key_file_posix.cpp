@@ -1,0 +1,58 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/latin1_literal.h"
+#include "upload/api_key.h"
+
+namespace upload {
+
+// A key is a few dozen bytes; a big file here is a mistake.
+constexpr std::size_t largest_key_file = 4096;
+
+bool read_key_file(const std::string& path, std::string& bytes, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // Asked of the file opened, not of the name: nothing can swap it between.
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    error = "ce n'est pas un fichier ordinaire"_latin1;
+    return false;
+  }
+  if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0) {
+    ::close(fd);
+    error = "le groupe ou les autres utilisateurs peuvent lire ce fichier; il est refusé "
+            "(chmod 600 "_latin1 + path + ")";
+    return false;
+  }
+  char buffer[largest_key_file + 1];
+  std::size_t total = 0;
+  for (;;) {
+    ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    total += static_cast<std::size_t>(n);
+    if (total == sizeof buffer) break;
+  }
+  ::close(fd);
+  if (total > largest_key_file) {
+    error = "trop gros pour une clé d'API"_latin1;
+    return false;
+  }
+  bytes.assign(buffer, total);
+  return true;
+}
+
+}  // namespace upload
