@@ -64,7 +64,7 @@ TEST(CommandLineExe, JsonGivesTheFiguresOfTheFileWritten) {
             R"(,"lines":4116329,"bytes":63609747,"estimated_seconds":42096,"filament_mm":23389.611,)"
             R"("filament_mm3":56258.6,"filament_g":69.76,"extruding_box_mm":{"min":{"x":-71.000,)"
             R"("y":-113.803,"z":0.000},"max":{"x":70.962,"y":72.000,"z":169.302}},)"
-            R"("final_height_mm":169.302,"layers":486})"
+            R"("object_height_mm":169.302,"final_height_mm":169.302,"layers":486})"
             "\n");
 }
 
@@ -79,7 +79,8 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
   // Shown as UTF-8 when it does not go to a console.
   EXPECT_EQ(test_support::read_file(out),
             "Dur\u00e9" "e estim\u00e9" "e:     6 h 3 min (sans la chauffe)\n"
-            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 369,31 mm, 486 couches\n");
+            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+            " (la derni\u00e8re \u00e0 Z 369,31 mm)\n");
 
   fastest.push_back("--json");
   run = platform::run_child(command(fastest), out);
@@ -88,7 +89,8 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
             R"({"file":null,"lines":4116329,"bytes":63611101,"estimated_seconds":21773,)"
             R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
             R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":200.000},)"
-            R"("max":{"x":70.962,"y":72.000,"z":369.305}},"final_height_mm":369.305,"layers":486})"
+            R"("max":{"x":70.962,"y":72.000,"z":369.305}},"object_height_mm":169.305,"final_height_mm":369.305,)"
+            R"("layers":486})"
             "\n");
 }
 

@@ -49,7 +49,8 @@ TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
   EXPECT_EQ(errors,
             "Fichier cr\u00e9\u00e9: rodeza0.g (4116329 lignes)\n"
             "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)\n"
-            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches\n");
+            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+            " (la derni\u00e8re \u00e0 Z 169,30 mm)\n");
   EXPECT_TRUE(read_file(dir.file("figures.json")).starts_with(
       R"({"file":"rodeza0.g","lines":4116329,"bytes":63609747,"estimated_seconds":42096,)"));
   EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);

@@ -198,7 +198,8 @@ const std::string error_text = "Erreur:           nombre entr\u00e9 invalide";
 const std::string completion_text = "Fichier cr\u00e9\u00e9:     rodeza0.g (dans r\u00e9pertoire courant)";
 const std::string time_line = "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)";
 const std::string filament_line =
-    "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches";
+    "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+    " (la derni\u00e8re \u00e0 Z 169,30 mm)";
 
 std::string digest_of(const std::string& path) {
   test_support::Sha256 digest;
@@ -256,7 +257,7 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
   EXPECT_EQ(row_of(done, 15), framed(completion_text, 53));
   EXPECT_TRUE(contains(row_of(done, 18), "maximum 600):  230")) << row_of(done, 18);
   EXPECT_EQ(row_of(done, 19), framed(time_line, 48));
-  EXPECT_EQ(row_of(done, 20), framed(filament_line, 83));
+  EXPECT_EQ(row_of(done, 20), framed(filament_line, 110));
   EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), 63609747u);
   EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_digest);
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
