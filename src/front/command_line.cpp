@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "front/field_rules.h"
+#include "platform/display_text.h"
 
 namespace front {
 
@@ -49,7 +50,7 @@ std::string refusal_for(const ValueOption& option, std::string_view text) {
                              ? "chiffres, \"-\" et \".\", 9 caract\xE8res au plus"
                              : "chiffres seulement, 9 caract\xE8res au plus";
   return "visor-gcode: " + std::string(option.name) + ": valeur \"" +
-         std::string(text) + "\" refus\xE9" "e pour " + option.label +
+         platform::shown_name(text) + "\" refus\xE9" "e pour " + option.label +
          " (nombre entre " + std::to_string(range.low) + " et " +
          std::to_string(range.high) + ", " + accepted + ")";
 }
@@ -161,7 +162,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     for (const ValueOption& candidate : value_options)
       if (name == candidate.name) option = &candidate;
     if (!option)
-      return refuse("visor-gcode: option inconnue \"" + std::string(argument) +
+      return refuse("visor-gcode: option inconnue \"" + platform::shown_name(argument) +
                     "\" (voir visor-gcode --help)");
     if (!has_value && i + 1 < arguments.size()) {
       value = arguments[++i];

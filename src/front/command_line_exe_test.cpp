@@ -37,11 +37,18 @@ TEST(CommandLineExe, WritesTheKnownFile) {
 TEST(CommandLineExe, RefusedValueCreatesNothing) {
   TempDir dir;
   std::string out = dir.file("rodeza0.g");
-  platform::ChildRun run = platform::run_child(command(
-      {"--calibration", "0", "--temperature", "169", "--speed", "230", "--output", out}));
-  ASSERT_TRUE(run.started);
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+  // Out of range, and what an empty or mangled variable of a script gives.
+  for (std::vector<std::string> values :
+       {std::vector<std::string>{"--calibration", "0", "--temperature", "169"},
+        {"--calibration=", "--temperature", "200"},
+        {"--calibration", "-", "--temperature", "200"},
+        {"--calibration", "0", "--temperature", "20 0"}}) {
+    values.insert(values.end(), {"--speed", "230", "--output", out});
+    platform::ChildRun run = platform::run_child(command(values));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exit_code, 2) << values[0] << values[1] << values[2] << values[3];
+    EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+  }
 }
 
 // The figures, on every system the same: the file's own, and a dry run's.
