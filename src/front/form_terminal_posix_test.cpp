@@ -172,6 +172,18 @@ class TerminalSession {
     return at == std::string::npos ? "" : shown.substr(at, shown.find('\n', at) - at);
   }
 
+  // Bytes as the terminal sends them for keys, given in hexadecimal.
+  void send_bytes(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string command = tmux_ + " send-keys -t form -H";
+    for (unsigned char byte : bytes) {
+      command += ' ';
+      command += digits[byte >> 4];
+      command += digits[byte & 0xF];
+    }
+    run_shell("/", command);
+  }
+
   // Modes the program sets that must be gone once it has ended.
   void expect_terminal_restored() {
     EXPECT_EQ(pane_format("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
@@ -365,6 +377,24 @@ TEST(FormInTerminal, KeypadKeysInApplicationModeActAsTheirConsoleKeys) {
   });
   session.type({"C-c"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+// Home, End and F5 as terminals send them where the terminal description
+// does not know them: the digits inside never reach a field.
+TEST(FormInTerminal, KeysTheTerminalDescriptionDoesNotKnowTypeNoDigits) {
+  REQUIRE_TMUX();
+  for (const char* term : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", std::string("TERM=") + term);
+    ASSERT_TRUE(session.started());
+    session.wait_for_form();
+    // Home then 5, End then 5 (PuTTY's forms), F5, and vt100's Home.
+    session.send_bytes("\x1B[1~5\x1B[4~");
+    session.send_bytes("5\x1B[15~\x1B[H\x1B[1;5C\r");
+    std::string next = session.wait_for_text(temperature_prompt);
+    EXPECT_EQ(row_of(next, 16), framed(calibration_prompt + "  55", 79));
+  }
 }
 
 TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {

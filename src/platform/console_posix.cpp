@@ -22,6 +22,7 @@
 #include <curses.h>
 
 #include "platform/console_base.h"
+#include "platform/escape_sequence_reader.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_rescue_posix.h"
 
@@ -243,19 +244,33 @@ class TerminalConsole final : public ConsoleBase {
         resized_ = true;
         continue;
       }
-      std::uint16_t code =
-          kind == KEY_CODE_YES ? code_for_function_key(key) : code_for_character(key);
-      // Keys typed at a terminal too small for the form would act unseen.
-      if (!fits()) continue;
-      queue_key({code, true});
-      queue_key({code, false});
+      if (kind == KEY_CODE_YES) {
+        queue_read_keys(sequences_.key_decoded());
+        queue_press(code_for_function_key(key));
+      } else {
+        queue_read_keys(sequences_.take(static_cast<char32_t>(key)));
+      }
     }
+    queue_read_keys(sequences_.input_paused());
     if (got_any) {
       empty_wakeups_ = 0;
     } else if (input_was_ready_ && ++empty_wakeups_ >= empty_wakeups_before_loss) {
       note_lost();
     }
     input_was_ready_ = false;
+  }
+
+  void queue_read_keys(const ReadKeys& keys) {
+    for (const ReadKey& key : keys)
+      queue_press(key.unknown_sequence ? virtual_key::unmapped
+                                       : code_for_character(static_cast<wint_t>(key.character)));
+  }
+
+  void queue_press(std::uint16_t code) {
+    // Keys typed at a terminal too small for the form would act unseen.
+    if (!fits()) return;
+    queue_key({code, true});
+    queue_key({code, false});
   }
 
   // A signal ends the wait too.
@@ -388,6 +403,7 @@ class TerminalConsole final : public ConsoleBase {
   bool input_was_ready_ = false;
   int empty_wakeups_ = 0;
   std::unordered_map<int, std::uint16_t> key_codes_;
+  EscapeSequenceReader sequences_;
   wchar_t display_[256] = {};
   short pairs_[64] = {};
   int next_pair_ = 1;
