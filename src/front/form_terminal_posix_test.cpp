@@ -560,6 +560,38 @@ TEST(FormInTerminal, SmallTerminalAsksForMoreRoomUntilTheFormFits) {
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
 }
 
+// "12", the window shrunk, "3" typed unseen, the window enlarged: the form
+// must not go on with 12.
+TEST(FormInTerminal, KeysTypedWhileTooSmallRestartTheFormOnceItFits) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  session.wait_for_form();
+  session.type({"1", "2"});
+  session.wait_for_text(calibration_prompt + "  12");
+  session.resize(100, 30);
+  session.wait_for_text("(100 x 30)");
+  session.type({"3"});
+  // The program reads every key there is before it paints: once the new
+  // size shows, the "3" was read at a window too small.
+  session.resize(101, 30);
+  session.wait_for_text("(101 x 30)");
+  session.resize(120, 30);
+
+  std::string error = session.wait_for_text(error_text);
+  EXPECT_EQ(row_of(error, 14), framed(error_text, 39));
+  std::string restarted = session.wait_for([](const std::string& s) {
+    return contains(s, "Progression:      |") && contains(s, calibration_prompt);
+  });
+  EXPECT_EQ(row_of(restarted, 16), framed(calibration_prompt, 75));
+  session.type({"5", "Enter"});
+  std::string next = session.wait_for_text(temperature_prompt);
+  EXPECT_EQ(row_of(next, 16), framed(calibration_prompt + "  5", 78));
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
 TEST(FormInTerminal, InputFromElsewhereStillReadsTheTerminal) {
   REQUIRE_TMUX();
   TempDir dir;

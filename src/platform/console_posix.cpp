@@ -267,10 +267,8 @@ class TerminalConsole final : public ConsoleBase {
   }
 
   void queue_press(std::uint16_t code) {
-    // Keys typed at a terminal too small for the form would act unseen.
-    if (!fits()) return;
-    queue_key({code, true});
-    queue_key({code, false});
+    queue_typed_key({code, true}, fits());
+    queue_typed_key({code, false}, fits());
   }
 
   // A signal ends the wait too.
@@ -301,6 +299,7 @@ class TerminalConsole final : public ConsoleBase {
   }
 
   bool fits() const { return ConsoleBase::fits({COLS, LINES}); }
+  bool screen_fits_window() override { return fits(); }
 
   void paint_if_needed() override {
     if (resized_ || model_.revision() != painted_revision_) paint();
