@@ -7,8 +7,10 @@
 
 namespace front {
 
-const std::string usage_text =
-    std::string("Usage: visor-gcode\n"
+// Put together when asked, not before main: nothing may run out of memory
+// where it could not be reported.
+std::string usage_text() {
+  return std::string("Usage: visor-gcode\n"
     "       visor-gcode --calibration VALEUR --temperature VALEUR --speed VALEUR\n"
     "                   [--output FICHIER] [--json] [--dry-run]\n"
     "\n"
@@ -29,6 +31,7 @@ const std::string usage_text =
     "                        l'impression sans \xE9" "crire de fichier\n"
     "  --help                affiche cette aide\n"
     "  --version             affiche la version\n";
+}
 
 namespace {
 

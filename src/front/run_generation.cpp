@@ -54,6 +54,8 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
         generator_out_of_memory = true;
       }
     });
+  } catch (const std::bad_alloc&) {
+    return {GenerationOutcome::out_of_memory, 0, {}, in_place};
   } catch (const std::exception& e) {
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};
   }

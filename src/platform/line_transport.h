@@ -47,7 +47,8 @@ enum class TransportKind {
             // or on Windows the named pipe \\.\pipe\pipe_visor
 };
 
-// Null when the system refuses the resources.
+// Null when the system refuses the resources; throws std::bad_alloc when
+// memory runs out.
 std::unique_ptr<LineTransport> create_line_transport(TransportKind kind);
 
 }  // namespace platform

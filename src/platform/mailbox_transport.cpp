@@ -316,7 +316,8 @@ std::unique_ptr<LineTransport> make_mailbox_transport() {
 }
 
 std::unique_ptr<LineTransport> make_mailbox_transport(std::chrono::nanoseconds spin_limit) {
-  return std::unique_ptr<LineTransport>(new (std::nothrow) MailboxTransport(spin_limit));
+  // Only memory can fail here, and running out of it is said as such.
+  return std::make_unique<MailboxTransport>(spin_limit);
 }
 
 bool mailbox_has_sleeper(const LineTransport& mailbox) {

@@ -120,6 +120,24 @@ struct ProbeSlot {
   bool asks = false;  // the side that times the round trips
 };
 
+// On a thread of our own, where an exception would end the process: out of
+// memory, a thread is simply not pinned, and its waiting time not known.
+bool pin_current_thread(int cpu) noexcept {
+  try {
+    return set_current_thread_cpus({cpu});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+std::optional<std::chrono::nanoseconds> waiting_time_of(const ThreadHandle& thread) noexcept {
+  try {
+    return thread.waiting_time();
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
 enum : int { plan_pending, plan_ready, probe_over };
 
 // Shared with the players; a player still waiting for a busy processor at
@@ -150,7 +168,13 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
       // Pairs whose player is missing stay unmeasured.
     }
     wait_until([&] { return all_placed(players.size()); }, start + start_limit);
-    plan(pairs, players.size());
+    // Nothing may leave before the players are joined or let go: a thread
+    // object left joinable ends the process.
+    try {
+      plan(pairs, players.size());
+    } catch (const std::bad_alloc&) {
+      rounds_.clear();  // no rounds: every pair stays unmeasured
+    }
     phase_.store(plan_ready, std::memory_order_release);
     wait_until([&] { return all_exited(players.size()); }, start + probe_budget);
     phase_.store(probe_over, std::memory_order_release);
@@ -227,7 +251,7 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
   }
 
   void play(std::size_t p) {
-    ready_[p].store(set_current_thread_cpus({cpus_[p]}) ? pinned : not_pinned,
+    ready_[p].store(pin_current_thread(cpus_[p]) ? pinned : not_pinned,
                     std::memory_order_release);
     for (unsigned idle = 1; phase_.load(std::memory_order_acquire) == plan_pending; ++idle) {
       cpu_relax();
@@ -515,17 +539,17 @@ struct PairedThread::State {
   std::chrono::nanoseconds generator_waited{0};
 
   void run_generator(const std::function<void()>& body) {
-    if (set_current_thread_cpus({choice.pair.second})) {
+    if (pin_current_thread(choice.pair.second)) {
       std::lock_guard<std::mutex> lock(mutex);
       generator = ThreadHandle::current();
       if (!let_go) set_channel_threads_have_own_processors(true);
     }
     struct Forget {
       State& state;
-      std::optional<std::chrono::nanoseconds> before = ThreadHandle::current().waiting_time();
+      std::optional<std::chrono::nanoseconds> before = waiting_time_of(ThreadHandle::current());
       ~Forget() {
         const std::optional<std::chrono::nanoseconds> after =
-            ThreadHandle::current().waiting_time();
+            waiting_time_of(ThreadHandle::current());
         std::lock_guard<std::mutex> lock(state.mutex);
         if (before && after) state.generator_waited = *after - *before;
         state.generator = ThreadHandle();
@@ -677,9 +701,10 @@ struct PairedThread::State {
     return text;
   }
 
-  void finish() {
+  // Also from the destructor, where nothing may throw.
+  void finish() noexcept {
     if (thread.joinable()) thread.join();
-    const std::optional<std::chrono::nanoseconds> after = receiver.waiting_time();
+    const std::optional<std::chrono::nanoseconds> after = waiting_time_of(receiver);
     if (receiver_waited_before && after) receiver_waited = *after - *receiver_waited_before;
     if (watcher.joinable()) {
       {
@@ -690,6 +715,16 @@ struct PairedThread::State {
       watcher.join();
     }
     if (pinned) set_current_thread_cpus(allowed);
+    try {
+      write_report();
+    } catch (const std::bad_alloc&) {
+      // A diagnostic: without memory for it, the run is the same.
+    }
+    report = false;
+    pinned = false;
+  }
+
+  void write_report() {
     if (report) {
       std::string text = describe_placement(topology, choice);
       if (pinned) {
@@ -710,8 +745,6 @@ struct PairedThread::State {
       // depend on whether it could be written.
       static_cast<void>(write_error_text(text + "\n"));
     }
-    report = false;
-    pinned = false;
   }
 };
 
