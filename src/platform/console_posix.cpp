@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -452,8 +454,18 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) 
   save_terminal_modes(fileno(output));
   SCREEN* terminal = newterm(nullptr, output, input);
   if (!terminal) return refusal(unknown);
-  return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty, fileno(input)),
-          {}};
+  try {
+    return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty,
+                                              fileno(input)),
+            {}};
+  } catch (const std::bad_alloc&) {
+    // The terminal goes back as it was before memory is said to be short.
+    disarm_terminal_rescue();
+    endwin();
+    delscreen(terminal);
+    if (own_tty) std::fclose(own_tty);
+    throw;
+  }
 }
 
 }  // namespace platform
