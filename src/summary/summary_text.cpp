@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/latin1_literal.h"
+
 namespace summary {
 
 std::string plain_decimal(double value, int decimals) {
@@ -41,7 +43,7 @@ std::vector<std::string> summary_lines(const PrintFigures& figures) {
           french_decimal(figures.filament_g, 1) + " g de " + filament_name + " " +
           french_decimal(filament_diameter_mm, 2) + " mm - hauteur " +
           french_decimal(figures.object_height, 1) + " mm, " +
-          whole_number(figures.layers) + " couches (la derni\xE8re \xE0 Z " +
+          whole_number(figures.layers) + " couches (la dernière à Z "_latin1 +
           french_decimal(figures.top_z, 2) + " mm)",
   };
 }
