@@ -114,7 +114,7 @@ fi
 wait_for_text "Fichier cr" "$run_timeout" || fail "no completion within ${run_timeout} s"
 # What the print will take, with the same figures as on Linux.
 time_figure="11 h 42 min (sans la chauffe)"
-filament_figure="23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches"
+filament_figure="23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches (la derni"
 wait_for_text "$filament_figure" "$prompt_timeout" || fail "no summary on the form"
 screen | grep -qF -- "$time_figure" || fail "no estimated time on the form"
 

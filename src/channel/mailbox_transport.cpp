@@ -318,8 +318,8 @@ std::unique_ptr<LineTransport> make_mailbox_transport(const std::atomic<bool>& o
 
 std::unique_ptr<LineTransport> make_mailbox_transport(const std::atomic<bool>& own_processors,
                                                       std::chrono::nanoseconds spin_limit) {
-  return std::unique_ptr<LineTransport>(new (std::nothrow)
-                                            MailboxTransport(own_processors, spin_limit));
+  // Only memory can fail here, and running out of it is said as such.
+  return std::make_unique<MailboxTransport>(own_processors, spin_limit);
 }
 
 bool mailbox_has_sleeper(const LineTransport& mailbox) {

@@ -9,7 +9,10 @@
 
 namespace front {
 
-const std::string usage_text = std::string(
+// Put together when asked, not before main: nothing may run out of memory
+// where it could not be reported.
+std::string usage_text() {
+  return std::string(
     "Utilisation : visor-gcode\n"
     "         ou : visor-gcode --calibration MM --temperature °C --speed MM/MIN\n"
     "                          [--output FICHIER] [--json] [--dry-run]\n"
@@ -47,6 +50,7 @@ const std::string usage_text = std::string(
     "  0  le fichier est écrit (ou, avec --dry-run, le résumé affiché)\n"
     "  1  le fichier n'a pas pu être écrit ; la raison est donnée\n"
     "  2  ligne de commande refusée\n"_latin1;
+}
 
 namespace {
 
@@ -68,7 +72,7 @@ std::string refusal_for(const ValueOption& option, std::string_view text) {
                              ? "chiffres, \"-\" et \".\", 9 caract\xE8res au plus"
                              : "chiffres seulement, 9 caract\xE8res au plus";
   return "visor-gcode: " + std::string(option.name) + ": valeur \"" +
-         std::string(text) + "\" refus\xE9" "e pour " + option.label +
+         platform::shown_name(text) + "\" refus\xE9" "e pour " + option.label +
          " (nombre entre " + std::to_string(range.low) + " et " +
          std::to_string(range.high) + ", " + accepted + ")";
 }

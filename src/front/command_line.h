@@ -32,7 +32,7 @@ struct CommandLine {
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
-extern const std::string usage_text;
+std::string usage_text();
 
 // The output name that means standard output.
 constexpr char standard_output_name[] = "-";

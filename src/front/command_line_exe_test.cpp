@@ -37,11 +37,18 @@ TEST(CommandLineExe, WritesTheKnownFile) {
 TEST(CommandLineExe, RefusedValueCreatesNothing) {
   TempDir dir;
   std::string out = dir.file("rodeza0.g");
-  platform::ChildRun run = platform::run_child(command(
-      {"--calibration", "0", "--temperature", "169", "--speed", "230", "--output", out}));
-  ASSERT_TRUE(run.started);
-  EXPECT_EQ(run.exit_code, 2);
-  EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+  // Out of range, and what an empty or mangled variable of a script gives.
+  for (std::vector<std::string> values :
+       {std::vector<std::string>{"--calibration", "0", "--temperature", "169"},
+        {"--calibration=", "--temperature", "200"},
+        {"--calibration", "-", "--temperature", "200"},
+        {"--calibration", "0", "--temperature", "20 0"}}) {
+    values.insert(values.end(), {"--speed", "230", "--output", out});
+    platform::ChildRun run = platform::run_child(command(values));
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exit_code, 2) << values[0] << values[1] << values[2] << values[3];
+    EXPECT_TRUE(test_support::directory_entries(dir.path()).empty());
+  }
 }
 
 // The figures, on every system the same: the file's own, and a dry run's.
@@ -66,7 +73,7 @@ TEST(CommandLineExe, JsonGivesTheFiguresOfTheFileWritten) {
             R"(,"estimated_seconds":42096,"filament_mm":23389.611,)"
             R"("filament_mm3":56258.6,"filament_g":69.76,"extruding_box_mm":{"min":{"x":-71.000,)"
             R"("y":-113.803,"z":0.000},"max":{"x":70.962,"y":72.000,"z":169.302}},)"
-            R"("final_height_mm":169.302,"layers":486})"
+            R"("object_height_mm":169.302,"final_height_mm":169.302,"layers":486})"
             "\n");
 }
 
@@ -81,7 +88,8 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
   // Shown as UTF-8 when it does not go to a console.
   EXPECT_EQ(test_support::read_file(out),
             "Dur\u00e9" "e estim\u00e9" "e:     6 h 3 min (sans la chauffe)\n"
-            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 369,31 mm, 486 couches\n");
+            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+            " (la derni\u00e8re \u00e0 Z 369,31 mm)\n");
 
   fastest.push_back("--json");
   run = platform::run_child(command(fastest), out);
@@ -92,7 +100,8 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
             R"(,"bytes":63611101,"estimated_seconds":21773,)"
             R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
             R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":200.000},)"
-            R"("max":{"x":70.962,"y":72.000,"z":369.305}},"final_height_mm":369.305,"layers":486})"
+            R"("max":{"x":70.962,"y":72.000,"z":369.305}},"object_height_mm":169.305,"final_height_mm":369.305,)"
+            R"("layers":486})"
             "\n");
 }
 

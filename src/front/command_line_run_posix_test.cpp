@@ -52,7 +52,8 @@ TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
                 platform::latin1_to_utf8(text::grouped_count(known_file().lines)) +
                 " lignes)\n"
             "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)\n"
-            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches\n");
+            "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+            " (la derni\u00e8re \u00e0 Z 169,30 mm)\n");
   EXPECT_TRUE(read_file(dir.file("figures.json")).starts_with(
       "{\"file\":\"rodeza0.g\",\"lines\":" + std::to_string(known_file().lines) +
       ",\"bytes\":" + std::to_string(known_file().bytes) + ",\"estimated_seconds\":42096,"));
@@ -98,18 +99,20 @@ TEST(CommandLineRun, SystemErrorsComeInTheUsersLanguage) {
     const char* locale;
     const char* reason;
   } cases[] = {
-      {"C.UTF-8", "No such file or directory"},
-      {"fr_FR.UTF-8", "Aucun fichier ou dossier de ce type"},
+      {"C.UTF-8", "Not a directory"},
+      {"fr_FR.UTF-8", "N'est pas un dossier"},
   };
   for (const Case& c : cases) {
     TempDir dir;
+    // A regular file where a directory should be: the system says why.
+    run_shell(dir.path(), "touch plain");
     std::string errors;
     EXPECT_EQ(run_shell(dir.path(), std::string("LC_ALL=") + c.locale + " " + program + usual +
-                                        " --output missing/x.g",
+                                        " --output plain/x.g",
                         &errors),
               1);
-    EXPECT_EQ(errors, "visor-gcode: impossible de cr\u00e9" "er missing/x.g: cr\u00e9" "ation "
-                      "impossible dans missing: " + std::string(c.reason) + "\n");
+    EXPECT_EQ(errors, "visor-gcode: impossible de cr\u00e9" "er plain/x.g: ouverture de "
+                      "plain/x.g impossible: " + std::string(c.reason) + "\n");
   }
 }
 

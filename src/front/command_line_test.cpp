@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_text.h"
+
 namespace front {
 namespace {
 
@@ -25,8 +27,6 @@ TEST(CommandLine, TakesTheThreeValuesAsTyped) {
   EXPECT_EQ(c.output_path, "out.g");
   EXPECT_EQ(parse({"--calibration", "0", "--temperature", "200", "--speed", "230"}).output_path,
             "rodeza0.g");
-  EXPECT_EQ(parse({"--calibration=", "--temperature", "200", "--speed", "230"}).action,
-            Action::generate);
 }
 
 TEST(CommandLine, RefusesWhatTheFormRefuses) {
@@ -49,6 +49,47 @@ TEST(CommandLine, RefusesWhatTheFormRefuses) {
     EXPECT_EQ(parsed.action, Action::refuse) << c.named;
     EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
     EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  }
+}
+
+// What a script passes only by mistake: the form would read its leading
+// number, the command line refuses it with the field's message.
+TEST(CommandLine, RefusesMalformedNumbers) {
+  for (const char* value : {"", "-", ".", "5-", "1-2", "5,0", "+5", " 5", "5 ", "-."}) {
+    CommandLine parsed =
+        parse({std::string("--calibration=") + value, "--temperature", "200", "--speed", "230"});
+    EXPECT_EQ(parsed.action, Action::refuse) << '"' << value << '"';
+    EXPECT_NE(parsed.error.find("refus\xE9" "e pour calibrage plateau"), std::string::npos)
+        << parsed.error;
+  }
+  for (const char* value : {"12.", ".5", "-0.5", "-040", "0012.5"}) {
+    CommandLine parsed =
+        parse({"--calibration", value, "--temperature", "0200", "--speed", "0230"});
+    EXPECT_EQ(parsed.action, Action::generate) << value << ": " << parsed.error;
+    EXPECT_EQ(toolpath::field_text(parsed.values.calibration), value);
+  }
+}
+
+// A refused value or option is the user's own bytes: shown as names are,
+// it can neither drive the terminal nor come out double-encoded.
+TEST(CommandLine, RefusedTextsAreShownSafely) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* shown;  // as a UTF-8 terminal gets it
+  } cases[] = {
+      {{"--calibration", "1\x1B[2J"}, "\"1\\x1B[2J\""},
+      {{"--calibration", "\xD9\xA2\xD9\xA0\xD9\xA0"}, "\"\xD9\xA2\xD9\xA0\xD9\xA0\""},
+      {{"--speed", "\xEF\xBC\x90"}, "\"\xEF\xBC\x90\""},
+      {{"--speed", "2\xE9" "30\r"}, "\"2\\xE9" "30\\x0D\""},
+      {{"--col\x07our"}, "\"--col\\x07our\""},
+      {{"--\xC3\xA9"}, "\"--\xC3\xA9\""},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    ASSERT_EQ(parsed.action, Action::refuse);
+    std::string shown = platform::display_as_utf8(parsed.error);
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    for (char byte : shown) EXPECT_FALSE(byte >= 0 && byte < 0x20) << shown;
   }
 }
 
@@ -98,13 +139,13 @@ TEST(CommandLine, HelpAndVersion) {
 
 // The usage in the French form, with what a user needs to write a command.
 TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
-  EXPECT_TRUE(usage_text.starts_with("Utilisation : visor-gcode\n")) << usage_text;
+  EXPECT_TRUE(usage_text().starts_with("Utilisation : visor-gcode\n")) << usage_text();
   for (const char* part : {"en mm, de -40 \xE0 200", "en \xB0" "C, de 170 \xE0 270",
                            "en mm/min, de 80 \xE0 600", "Exemples :\n",
                            "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
                            "Codes de retour :\n", "  2  ligne de commande refus\xE9" "e\n",
                            "-V, --version", "  --  "})
-    EXPECT_NE(usage_text.find(part), std::string::npos) << part;
+    EXPECT_NE(usage_text().find(part), std::string::npos) << part;
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptionsAndStrayArgumentsAreNamedSo) {

@@ -80,10 +80,12 @@ struct FieldInput {
   int cursor_column = start_column;
 };
 
-enum class KeyStep { next, entered, restart };
+enum class KeyStep { next, entered, restart, keys_lost };
 
 // What one key record of a batch does to the field.
 KeyStep take_key(FieldInput& field, const platform::KeyRecord& record) {
+  if (record.virtual_key == vk::keys_lost)
+    return record.key_down ? KeyStep::keys_lost : KeyStep::next;
   if (record.virtual_key == vk::enter) return KeyStep::entered;
   if (!record.key_down) return KeyStep::next;
   KeyEffect effect = key_effect(field.kind, record.virtual_key);
@@ -104,6 +106,15 @@ KeyStep take_key(FieldInput& field, const platform::KeyRecord& record) {
     field.count = 0;
   }
   return KeyStep::next;
+}
+
+// Shows the error message for its time, then has the form start over.
+FieldOutcome refuse_value(platform::ScreenModel& screen, platform::Console& console) {
+  write_at(screen, error_message.column, error_message.row, error_message.bytes);
+  if (!console.pause_for(error_message_time)) return FieldOutcome::stopped;
+  write_at(screen, error_message.column, error_message.row,
+           std::string_view("                              ", 30));
+  return FieldOutcome::restart;
 }
 
 }  // namespace
@@ -135,17 +146,15 @@ FieldOutcome read_number_field(platform::ScreenModel& screen,
       }
       KeyStep step = take_key(field, record);
       if (step == KeyStep::restart) return FieldOutcome::restart;
+      // Keys typed unseen were lost: what the fields hold is not what was
+      // typed.
+      if (step == KeyStep::keys_lost) return refuse_value(screen, console);
       entered = step == KeyStep::entered;
     }
   }
 
-  if (!field_value_valid(kind, std::string_view(text, std::strlen(text)))) {
-    write_at(screen, error_message.column, error_message.row, error_message.bytes);
-    if (!console.pause_for(error_message_time)) return FieldOutcome::stopped;
-    write_at(screen, error_message.column, error_message.row,
-             std::string_view("                              ", 30));
-    return FieldOutcome::restart;
-  }
+  if (!field_value_valid(kind, std::string_view(text, std::strlen(text))))
+    return refuse_value(screen, console);
 
   // The next field takes up the release of this Enter, wherever it comes,
   // and goes on with what was typed after it.

@@ -426,7 +426,10 @@ TEST(FieldEntryProperty, RandomKeysNeverBreakTheFieldsRules) {
     ASSERT_LE(length, 9u);
     for (std::size_t i = length; i < sizeof text; ++i) ASSERT_EQ(text[i], 0);
     std::string_view value(text, length);
-    ASSERT_TRUE(front::field_text_acceptable(kind, value)) << value;
+    // The form's rules; the command line's are stricter on the form of a
+    // number.
+    for (char c : value) ASSERT_TRUE(front::field_accepts_character(kind, c)) << value;
+    ASSERT_TRUE(front::field_value_valid(kind, value)) << value;
     front::FieldRange range = front::field_range(kind);
     // The range once more, independently of the rules' own conversion.
     double number = 0;

@@ -31,11 +31,26 @@ bool field_value_valid(FieldKind kind, std::string_view text) {
   return value >= range.low && value <= range.high;
 }
 
+bool number_text_well_formed(std::string_view text) {
+  if (text.starts_with('-')) text.remove_prefix(1);
+  bool digit_seen = false, point_seen = false;
+  for (char c : text) {
+    if (c >= '0' && c <= '9') {
+      digit_seen = true;
+    } else if (c == '.' && !point_seen) {
+      point_seen = true;
+    } else {
+      return false;
+    }
+  }
+  return digit_seen;
+}
+
 bool field_text_acceptable(FieldKind kind, std::string_view text) {
   if (text.size() > static_cast<std::size_t>(max_field_characters)) return false;
   for (char c : text)
     if (!field_accepts_character(kind, c)) return false;
-  return field_value_valid(kind, text);
+  return number_text_well_formed(text) && field_value_valid(kind, text);
 }
 
 char (&field_of(toolpath::EnteredValues& values, FieldKind kind))[10] {

@@ -20,8 +20,15 @@ bool field_accepts_character(FieldKind kind, char c);
 // second ".", or a value outside the field's range makes the text invalid.
 bool field_value_valid(FieldKind kind, std::string_view text);
 
+// A number as a script writes one: an optional leading "-", then digits
+// with at most one point among them, at least one digit. The form reads
+// the leading number of what was typed ("5-" is 5, "" is 0); a script
+// passes such a text only by mistake (an empty variable), so the command
+// line takes well-formed numbers only.
+bool number_text_well_formed(std::string_view text);
+
 // The whole check for a text given at once (the command line): only stored
-// characters, at most nine of them, and a valid value.
+// characters, at most nine of them, well formed, and a valid value.
 bool field_text_acceptable(FieldKind kind, std::string_view text);
 
 // Where the field's text is kept among the entered values.

@@ -72,6 +72,25 @@ TEST(FieldRules, WholeTextCheck) {
       {FieldKind::temperature, "200.", false},
       {FieldKind::speed, "0230", true},
       {FieldKind::speed, "230", true},
+      // What the form reads as its leading number, a script passes only by
+      // mistake.
+      {FieldKind::calibration, "", false},
+      {FieldKind::calibration, "-", false},
+      {FieldKind::calibration, ".", false},
+      {FieldKind::calibration, "-.", false},
+      {FieldKind::calibration, "5-", false},
+      {FieldKind::calibration, "1-2", false},
+      {FieldKind::calibration, "5.", true},
+      {FieldKind::calibration, "12.", true},
+      {FieldKind::calibration, ".5", true},
+      {FieldKind::calibration, "-.5", true},
+      {FieldKind::calibration, "-0.5", true},
+      {FieldKind::calibration, "-040", true},
+      {FieldKind::calibration, "00012.500", true},
+      {FieldKind::temperature, "", false},
+      {FieldKind::speed, " 230", false},
+      {FieldKind::speed, "230 ", false},
+      {FieldKind::speed, "2 30", false},
   };
   for (const TextCase& c : cases)
     EXPECT_EQ(field_text_acceptable(c.kind, c.text), c.valid)

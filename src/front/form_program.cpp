@@ -21,12 +21,9 @@ namespace front {
 
 namespace {
 
-const std::string output_path = default_output_name;
-const std::string untouched = untouched_note(output_path);
-
 // The one line that the shell shows for a run that did not write the file.
 void report_failure(const GenerationResult& result) {
-  write_error_line(describe_failure(result, platform::shown_name(output_path)));
+  write_error_line(describe_failure(result, platform::shown_name(default_output_name)));
 }
 
 // Ends the program after a stop request, or after the terminal went away.
@@ -41,11 +38,11 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
 
   toolpath::EnteredValues values;
   if (run_screen_cycle(screen, console, values) == FormOutcome::stopped)
-    end_stopped(console, "interrompu" + untouched);
+    end_stopped(console, "interrompu" + untouched_note(default_output_name));
 
   FormView view(screen, console);
   console.discard_pending();
-  GenerationResult result = run_generation(values, {output_path}, view);
+  GenerationResult result = run_generation(values, {default_output_name}, view);
   if (result.outcome != GenerationOutcome::written) {
     console.close();
     report_failure(result);
@@ -65,7 +62,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
   console.close();
   // The file is in place whether or not this line gets out; the exit
   // status says so.
-  (void)platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
+  (void)platform::write_output_text(std::string("Fichier cr\xE9\xE9: ") + default_output_name +
                                     " (dans r\xE9pertoire courant)\n" +
                                     summary::summary_text(*result.figures) +
                                     (sent_line.empty() ? "" : sent_line + "\n"));
@@ -86,11 +83,12 @@ int run_form_program(FormAfterWritten* after) {
     return run_form(*opening.console, screen, after);
   } catch (const std::bad_alloc&) {
     opening.console->close();
-    write_error_line(out_of_memory_text);
+    write_out_of_memory_line();
     return 1;
   } catch (const std::exception& e) {
     opening.console->close();
-    write_error_line(std::string("erreur interne: ") + e.what() + untouched);
+    write_error_line(std::string("erreur interne: ") + e.what() +
+                     untouched_note(default_output_name));
     return 1;
   }
 }

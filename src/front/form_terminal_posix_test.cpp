@@ -171,6 +171,18 @@ class TerminalSession {
     return at == std::string::npos ? "" : shown.substr(at, shown.find('\n', at) - at);
   }
 
+  // Bytes as the terminal sends them for keys, given in hexadecimal.
+  void send_bytes(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string command = tmux_ + " send-keys -t form -H";
+    for (unsigned char byte : bytes) {
+      command += ' ';
+      command += digits[byte >> 4];
+      command += digits[byte & 0xF];
+    }
+    run_shell("/", command);
+  }
+
   // Modes the program sets that must be gone once it has ended.
   void expect_terminal_restored() {
     EXPECT_EQ(pane_format("#{alternate_on} #{cursor_flag} #{keypad_flag}"), "0 1 0");
@@ -197,7 +209,8 @@ const std::string error_text = "Erreur:           nombre entr\u00e9 invalide";
 const std::string completion_text = "Fichier cr\u00e9\u00e9:     rodeza0.g (dans r\u00e9pertoire courant)";
 const std::string time_line = "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (sans la chauffe)";
 const std::string filament_line =
-    "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches";
+    "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+    " (la derni\u00e8re \u00e0 Z 169,30 mm)";
 
 std::string digest_of(const std::string& path) {
   test_support::Sha256 digest;
@@ -255,7 +268,7 @@ TEST(FormInTerminal, FullRunEndsWithTheFinishedScreenAndTheFile) {
   EXPECT_EQ(row_of(done, 15), framed(completion_text, 53));
   EXPECT_TRUE(contains(row_of(done, 18), "maximum 600):  230")) << row_of(done, 18);
   EXPECT_EQ(row_of(done, 19), framed(time_line, 48));
-  EXPECT_EQ(row_of(done, 20), framed(filament_line, 83));
+  EXPECT_EQ(row_of(done, 20), framed(filament_line, 110));
   EXPECT_EQ(read_file(dir.file("rodeza0.g")).size(), known_file().bytes);
   EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
@@ -363,6 +376,24 @@ TEST(FormInTerminal, KeypadKeysInApplicationModeActAsTheirConsoleKeys) {
   });
   session.type({"C-c"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+// Home, End and F5 as terminals send them where the terminal description
+// does not know them: the digits inside never reach a field.
+TEST(FormInTerminal, KeysTheTerminalDescriptionDoesNotKnowTypeNoDigits) {
+  REQUIRE_TMUX();
+  for (const char* term : {"xterm-256color", "vt100"}) {
+    SCOPED_TRACE(term);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", std::string("TERM=") + term);
+    ASSERT_TRUE(session.started());
+    session.wait_for_form();
+    // Home then 5, End then 5 (PuTTY's forms), F5, and vt100's Home.
+    session.send_bytes("\x1B[1~5\x1B[4~");
+    session.send_bytes("5\x1B[15~\x1B[H\x1B[1;5C\r");
+    std::string next = session.wait_for_text(temperature_prompt);
+    EXPECT_EQ(row_of(next, 16), framed(calibration_prompt + "  55", 79));
+  }
 }
 
 TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
@@ -519,20 +550,20 @@ TEST(FormInTerminal, ClosingLinesKeepTheFormsCharacterSet) {
     const char* closing;
   };
   std::vector<Case> cases = {
-      {"C", "impossible de creer rodeza0.g: creation impossible dans ./nodir: "
-            "No such file or directory"},
-      {"C.UTF-8", "impossible de cr\u00e9er rodeza0.g: cr\u00e9" "ation impossible dans ./nodir: "
-                  "No such file or directory"},
+      {"C", "impossible de creer rodeza0.g: ouverture de rodeza0.g impossible: "
+            "Not a directory"},
+      {"C.UTF-8", "impossible de cr\u00e9er rodeza0.g: ouverture de rodeza0.g impossible: "
+                  "Not a directory"},
   };
   if (!available_french_locale().empty())
     cases.push_back({available_french_locale(),
-                     "impossible de cr\u00e9er rodeza0.g: cr\u00e9" "ation impossible dans ./nodir: "
-                     "Aucun fichier ou dossier de ce type"});
+                     "impossible de cr\u00e9er rodeza0.g: ouverture de rodeza0.g impossible: "
+                     "N'est pas un dossier"});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.locale);
     TempDir dir;
-    // A link to where no file can be made: the system says why.
-    run_shell(dir.path(), "ln -s nodir/x.g rodeza0.g");
+    // A link through a regular file: the system says why no file can be made.
+    run_shell(dir.path(), "touch plain && ln -s plain/x.g rodeza0.g");
     TerminalSession session(dir.path(), 120, 30, c.locale);
     ASSERT_TRUE(session.started());
     // The later prompts have accents, which the C locale shows otherwise:
@@ -559,6 +590,38 @@ TEST(FormInTerminal, SmallTerminalAsksForMoreRoomUntilTheFormFits) {
   EXPECT_TRUE(row_of(form, 21).ends_with("\u2500\u2518")) << form;
   session.type({"7", "Enter"});
   session.wait_for_text(temperature_prompt);
+  session.type({"C-c"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+}
+
+// "12", the window shrunk, "3" typed unseen, the window enlarged: the form
+// must not go on with 12.
+TEST(FormInTerminal, KeysTypedWhileTooSmallRestartTheFormOnceItFits) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  TerminalSession session(dir.path(), 120, 30);
+  ASSERT_TRUE(session.started());
+  session.wait_for_form();
+  session.type({"1", "2"});
+  session.wait_for_text(calibration_prompt + "  12");
+  session.resize(100, 30);
+  session.wait_for_text("(100 x 30)");
+  session.type({"3"});
+  // The program reads every key there is before it paints: once the new
+  // size shows, the "3" was read at a window too small.
+  session.resize(101, 30);
+  session.wait_for_text("(101 x 30)");
+  session.resize(120, 30);
+
+  std::string error = session.wait_for_text(error_text);
+  EXPECT_EQ(row_of(error, 14), framed(error_text, 39));
+  std::string restarted = session.wait_for([](const std::string& s) {
+    return contains(s, "Progression:      |") && contains(s, calibration_prompt);
+  });
+  EXPECT_EQ(row_of(restarted, 16), framed(calibration_prompt, 75));
+  session.type({"5", "Enter"});
+  std::string next = session.wait_for_text(temperature_prompt);
+  EXPECT_EQ(row_of(next, 16), framed(calibration_prompt + "  5", 78));
   session.type({"C-c"});
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
 }

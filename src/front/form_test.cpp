@@ -168,6 +168,26 @@ TEST(Form, KeysTypedAheadFillTheNextFieldsButNotARestartedForm) {
   }
 }
 
+// Keys typed while the window was too small are lost: the form shows the
+// error and starts over, instead of taking "12" where "123" was typed.
+TEST(Form, KeysLostToASmallWindowRestartTheFormWithTheMessage) {
+  ScreenModel screen;
+  ScriptedConsole console;
+  toolpath::EnteredValues values;
+  std::string during_pause;
+  console.during_pause = [&] { during_pause = screen.text(4, 14, 40); };
+  console.type("12");
+  console.batches.push_back(test_support::press(platform::virtual_key::keys_lost));
+  console.type("5\r200\r230\r");
+  ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
+  EXPECT_EQ(during_pause, "Erreur:           nombre entr\xE9 invalide ");
+  EXPECT_EQ(console.pauses.size(), 1u);
+  EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "discard"), 2);
+  EXPECT_STREQ(values.calibration, "5");
+  EXPECT_STREQ(values.temperature, "200");
+  EXPECT_STREQ(values.speed, "230");
+}
+
 TEST(Form, StopEndsTheCycle) {
   ScreenModel screen;
   ScriptedConsole console;

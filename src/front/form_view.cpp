@@ -5,8 +5,10 @@
 
 namespace front {
 
-const std::string completion_text = std::string("Fichier cr\xE9\xE9:     ") +
-                                    default_output_name + " (dans r\xE9pertoire courant)";
+std::string completion_text() {
+  return std::string("Fichier cr\xE9\xE9:     ") + default_output_name +
+         " (dans r\xE9pertoire courant)";
+}
 
 void FormView::on_progress(int column, const char* text, int length) {
   screen_.set_cursor(column, progress_row);
@@ -31,7 +33,7 @@ void FormView::on_end_marker(int column) {
 
 void show_completion(platform::ScreenModel& screen, const std::vector<std::string>& summary) {
   screen.set_cursor(text_column, completion_row);
-  screen.write(completion_text);
+  screen.write(completion_text());
   for (std::size_t i = 0; i < summary.size() && i < summary_rows; ++i) {
     screen.set_cursor(text_column, summary_row + static_cast<int>(i));
     screen.write(summary[i]);

@@ -12,7 +12,7 @@
 namespace front {
 
 // "Fichier créé: ..." as the form shows it on the completion row.
-extern const std::string completion_text;
+std::string completion_text();
 
 // The form while the lines arrive: every echo and bar step goes into the
 // screen model; the terminal is repainted now and then, never per line.

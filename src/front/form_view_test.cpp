@@ -100,10 +100,10 @@ TEST(FormView, CompletionTextStandsUnderTheBarAndTheSummaryInTheFreeRows) {
   ScreenModel before = screen;
   const std::vector<std::string> summary = {
       "Dur\xE9" "e estim\xE9" "e:     11 h 42 min (sans la chauffe)",
-      "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches",
+      "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches",
   };
   front::show_completion(screen, summary);
-  EXPECT_EQ(front::completion_text.size(), 53u);
+  EXPECT_EQ(front::completion_text().size(), 53u);
   EXPECT_EQ(screen.text(3, 15, 55),
             " Fichier cr\xE9\xE9:     rodeza0.g (dans r\xE9pertoire courant) ");
   EXPECT_EQ(screen.cell(4, 15).attribute, 7);

@@ -20,7 +20,7 @@ int run(const std::vector<std::string>& arguments) {
     case front::CommandLine::Action::form:
       return command.send.url ? front::run_form_and_send(command) : front::run_form_program();
     case front::CommandLine::Action::help:
-      return front::output_status(platform::write_output_text(front::usage_text));
+      return front::output_status(platform::write_output_text(front::usage_text()));
     case front::CommandLine::Action::version:
       return front::output_status(platform::write_output_text(front::version_text()));
     case front::CommandLine::Action::refuse:
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // The stack is unwound: the terminal is given back and no temporary
     // file is left. Whether the file was replaced is not known here.
-    front::write_error_line(front::out_of_memory_text);
+    front::write_out_of_memory_line();
     return 1;
   }
 }

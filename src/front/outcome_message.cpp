@@ -17,6 +17,11 @@ void write_error_line(const std::string& text) {
   (void)platform::write_error_text("visor-gcode: " + text + "\n");
 }
 
+void write_out_of_memory_line() noexcept {
+  (void)platform::write_error_text_without_allocating(
+      {"visor-gcode: ", out_of_memory_text, "\n"});
+}
+
 int output_status(bool written) {
   if (written) return 0;
   write_error_line("impossible d'\xE9" "crire sur la sortie standard");

@@ -21,6 +21,10 @@ std::string untouched_note(const std::string& path, bool in_place = false);
 // |text| as one line on standard error, after the program's name.
 void write_error_line(const std::string& text);
 
+// "mémoire insuffisante" as one line on standard error, without allocating:
+// it is said when memory has run out.
+void write_out_of_memory_line() noexcept;
+
 // The exit status of a run whose whole product is text on standard output
 // (the help, the figures of a dry run): 0 when it was |written|, else 1,
 // after a line on standard error where it still takes one.

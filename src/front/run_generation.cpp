@@ -61,6 +61,8 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
           }
         },
         server.replies(), server.own_processors());
+  } catch (const std::bad_alloc&) {
+    return {GenerationOutcome::out_of_memory, 0, {}, in_place};
   } catch (const std::exception& e) {
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};
   }

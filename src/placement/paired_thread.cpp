@@ -137,7 +137,9 @@ struct PairedThread::State {
 
   class Watcher;
   void watch(std::unique_lock<std::mutex>& lock);
-  void finish();
+  // Also from the destructor, where nothing may throw.
+  void finish() noexcept;
+  void write_report();
 };
 
 // Every period the watcher measures how fast the run went and whether
@@ -276,7 +278,7 @@ void PairedThread::State::watch(std::unique_lock<std::mutex>& lock) {
   }
 }
 
-void PairedThread::State::finish() {
+void PairedThread::State::finish() noexcept {
   if (thread.joinable()) thread.join();
   const std::optional<std::chrono::nanoseconds> after = receiver.waiting_time();
   if (receiver_waited_before && after) receiver_waited = *after - *receiver_waited_before;
@@ -288,7 +290,21 @@ void PairedThread::State::finish() {
     wake.notify_all();
     watcher.join();
   }
-  if (pinned) set_current_thread_cpus(allowed);
+  try {
+    if (pinned) set_current_thread_cpus(allowed);
+  } catch (const std::bad_alloc&) {
+    // Left on the pair's processor: only the rest of this run is slower.
+  }
+  try {
+    write_report();
+  } catch (const std::bad_alloc&) {
+    // A diagnostic: without memory for it, the run is the same.
+  }
+  report = false;
+  pinned = false;
+}
+
+void PairedThread::State::write_report() {
   if (report) {
     std::string text = describe_placement(topology, choice);
     if (pinned) text += describe_waits(milliseconds(receiver_waited), milliseconds(generator_waited));
@@ -298,8 +314,6 @@ void PairedThread::State::finish() {
     // depend on whether it could be written.
     static_cast<void>(platform::write_error_text(text + "\n"));
   }
-  report = false;
-  pinned = false;
 }
 
 PairedThread::PairedThread() = default;

@@ -78,7 +78,13 @@ class Tournament : public std::enable_shared_from_this<Tournament> {
       // Pairs whose player is missing stay unmeasured.
     }
     wait_until([&] { return all_placed(players.size()); }, start + start_limit);
-    plan(pairs, players.size());
+    // Nothing may leave before the players are joined or let go: a thread
+    // object left joinable ends the process.
+    try {
+      plan(pairs, players.size());
+    } catch (const std::bad_alloc&) {
+      rounds_.clear();  // no rounds: every pair stays unmeasured
+    }
     phase_.store(plan_ready, std::memory_order_release);
     wait_until([&] { return all_exited(players.size()); }, start + probe_budget);
     phase_.store(probe_over, std::memory_order_release);

@@ -36,6 +36,10 @@ constexpr std::uint16_t period = 0xBE;
 constexpr std::uint16_t oem_reset = 0xE9;
 constexpr std::uint16_t oem_clear = 0xFE;
 constexpr std::uint16_t unmapped = 0xFF;
+// Not a key: the console's note that keys typed while the window was too
+// small for the screen were dropped (a code Windows reserves, which no
+// console sends).
+constexpr std::uint16_t keys_lost = 0x0A;
 }  // namespace virtual_key
 
 // Terminals report key presses only: each press arrives as a key-down
@@ -88,7 +92,8 @@ struct ConsoleOpening {
 // The terminal of standard input and output, or else the controlling
 // terminal. |screen| must outlive the console. A window smaller than
 // |minimum| shows a request to enlarge it instead of the screen, and keys
-// typed meanwhile are dropped.
+// typed meanwhile are dropped; once it fits again, a press of
+// virtual_key::keys_lost says so.
 ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum);
 
 }  // namespace platform

@@ -15,12 +15,26 @@ constexpr auto paint_interval = std::chrono::milliseconds(40);
 
 bool ConsoleBase::take_keys_and_check_running() {
   take_available_keys();
+  if (keys_dropped_ && screen_fits_window()) {
+    keys_dropped_ = false;
+    queue_key({virtual_key::keys_lost, true});
+    queue_key({virtual_key::keys_lost, false});
+  }
   return !lost_ && stop_signal() == 0;
+}
+
+void ConsoleBase::queue_typed_key(KeyRecord record, bool window_fits) {
+  if (window_fits) {
+    queue_key(record);
+  } else if (record.key_down) {
+    keys_dropped_ = true;
+  }
 }
 
 void ConsoleBase::discard_pending() {
   take_available_keys();
   pending_.clear();
+  keys_dropped_ = false;
   drop_unread_input();
 }
 
@@ -52,8 +66,10 @@ bool ConsoleBase::pause_for(std::chrono::milliseconds duration) {
 bool ConsoleBase::wait_for_key_press() {
   for (;;) {
     if (!take_keys_and_check_running()) return false;
-    bool pressed = std::any_of(pending_.begin(), pending_.end(),
-                               [](const KeyRecord& r) { return r.key_down; });
+    // Keys lost while the window was too small did not see this screen.
+    bool pressed = std::any_of(pending_.begin(), pending_.end(), [](const KeyRecord& r) {
+      return r.key_down && r.virtual_key != virtual_key::keys_lost;
+    });
     pending_.clear();
     if (pressed) return true;
     paint_if_needed();

@@ -39,6 +39,8 @@ class ConsoleBase : public Console {
   virtual void paint_if_needed() = 0;
   // Paints now; calls note_painted() when it did.
   virtual void paint() = 0;
+  // Whether the window shows the whole screen now.
+  virtual bool screen_fits_window() = 0;
 
   // Whether a window of |size| shows the whole screen.
   bool fits(TerminalSize size) const {
@@ -48,7 +50,11 @@ class ConsoleBase : public Console {
   // line from the top (ISO-8859-1).
   std::vector<std::string> too_small_lines(TerminalSize size) const;
 
-  void queue_key(KeyRecord record) { pending_.push_back(record); }
+  // A key the system read. Keys typed at a window too small for the screen
+  // would act unseen: they are dropped, and once the window fits again a
+  // keys_lost press takes their place, so that no value is taken with keys
+  // missing.
+  void queue_typed_key(KeyRecord record, bool window_fits);
   void note_painted() { last_paint_ = Clock::now(); }
   // The console stopped answering: every wait ends from now on.
   void note_lost() { lost_ = true; }
@@ -59,8 +65,11 @@ class ConsoleBase : public Console {
   // console ends every wait.
   bool take_keys_and_check_running();
 
+  void queue_key(KeyRecord record) { pending_.push_back(record); }
+
   TerminalSize minimum_;
   bool lost_ = false;
+  bool keys_dropped_ = false;
   std::deque<KeyRecord> pending_;
   Clock::time_point last_paint_{};
 };

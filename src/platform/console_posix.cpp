@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cwchar>
 #include <string>
+#include <memory>
+#include <new>
 #include <unordered_map>
 
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 
 #include "platform/console_base.h"
 #include "platform/display_text.h"
+#include "platform/escape_sequence_reader.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_rescue_posix.h"
 
@@ -233,19 +236,31 @@ class TerminalConsole final : public ConsoleBase {
         resized_ = true;
         continue;
       }
-      std::uint16_t code =
-          kind == KEY_CODE_YES ? code_for_function_key(key) : code_for_character(key);
-      // Keys typed at a terminal too small for the form would act unseen.
-      if (!fits()) continue;
-      queue_key({code, true});
-      queue_key({code, false});
+      if (kind == KEY_CODE_YES) {
+        queue_read_keys(sequences_.key_decoded());
+        queue_press(code_for_function_key(key));
+      } else {
+        queue_read_keys(sequences_.take(static_cast<char32_t>(key)));
+      }
     }
+    queue_read_keys(sequences_.input_paused());
     if (got_any) {
       empty_wakeups_ = 0;
     } else if (input_was_ready_ && ++empty_wakeups_ >= empty_wakeups_before_loss) {
       note_lost();
     }
     input_was_ready_ = false;
+  }
+
+  void queue_read_keys(const ReadKeys& keys) {
+    for (const ReadKey& key : keys)
+      queue_press(key.unknown_sequence ? virtual_key::unmapped
+                                       : code_for_character(static_cast<wint_t>(key.character)));
+  }
+
+  void queue_press(std::uint16_t code) {
+    queue_typed_key({code, true}, fits());
+    queue_typed_key({code, false}, fits());
   }
 
   // A signal ends the wait too.
@@ -276,6 +291,7 @@ class TerminalConsole final : public ConsoleBase {
   }
 
   bool fits() const { return ConsoleBase::fits({COLS, LINES}); }
+  bool screen_fits_window() override { return fits(); }
 
   void paint_if_needed() override {
     if (resized_ || model_.revision() != painted_revision_) paint();
@@ -378,6 +394,7 @@ class TerminalConsole final : public ConsoleBase {
   bool input_was_ready_ = false;
   int empty_wakeups_ = 0;
   std::unordered_map<int, std::uint16_t> key_codes_;
+  EscapeSequenceReader sequences_;
   wchar_t display_[256] = {};
   short pairs_[64] = {};
   int next_pair_ = 1;
@@ -427,8 +444,18 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) 
   save_terminal_modes(fileno(output));
   SCREEN* terminal = newterm(nullptr, output, input);
   if (!terminal) return refusal(unknown);
-  return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty, fileno(input)),
-          {}};
+  try {
+    return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty,
+                                              fileno(input)),
+            {}};
+  } catch (const std::bad_alloc&) {
+    // The terminal goes back as it was before memory is said to be short.
+    disarm_terminal_rescue();
+    endwin();
+    delscreen(terminal);
+    if (own_tty) std::fclose(own_tty);
+    throw;
+  }
 }
 
 }  // namespace platform

@@ -133,14 +133,15 @@ class WindowsConsole final : public ConsoleBase {
       return;
     }
     if (record.EventType != KEY_EVENT) return;
-    // Keys typed at a window too small for the form would act unseen.
-    if (!fits(window_size())) return;
+    const bool window_fits = fits(window_size());
     const KEY_EVENT_RECORD& key = record.Event.KeyEvent;
     // A key held down arrives as one record with its repeat count.
     const int presses = key.bKeyDown ? std::max<int>(1, key.wRepeatCount) : 1;
     for (int i = 0; i < presses; ++i)
-      queue_key({key.wVirtualKeyCode, key.bKeyDown != FALSE});
+      queue_typed_key({key.wVirtualKeyCode, key.bKeyDown != FALSE}, window_fits);
   }
+
+  bool screen_fits_window() override { return fits(window_size()); }
 
   bool wait_for_input(std::optional<std::chrono::milliseconds> timeout) override {
     const DWORD timeout_ms = timeout ? static_cast<DWORD>(timeout->count()) : INFINITE;

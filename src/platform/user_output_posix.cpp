@@ -62,6 +62,24 @@ bool write_text(int fd, std::string_view latin1) {
 }  // namespace
 
 bool write_error_text(std::string_view latin1) { return write_text(STDERR_FILENO, latin1); }
+
+bool write_error_text_without_allocating(std::initializer_list<std::string_view> latin1) noexcept {
+  char shown[512];
+  std::size_t length = 0;
+  const bool as_latin1 = terminal_charset() == Charset::latin1;
+  for (std::string_view piece : latin1) {
+    for (unsigned char byte : piece) {
+      if (length + 2 > sizeof shown) break;
+      if (byte < 0x80 || as_latin1) {
+        shown[length++] = static_cast<char>(byte);
+      } else {
+        shown[length++] = static_cast<char>(0xC0 | (byte >> 6));
+        shown[length++] = static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+  }
+  return write_all(STDERR_FILENO, std::string_view(shown, length));
+}
 bool write_output_text(std::string_view latin1) { return write_text(STDOUT_FILENO, latin1); }
 bool write_output_bytes(std::string_view utf8) { return write_all(STDOUT_FILENO, utf8); }
 bool error_stream_is_terminal() { return isatty(STDERR_FILENO) == 1; }

@@ -55,6 +55,33 @@ bool write_text(DWORD which, std::string_view latin1) {
 }  // namespace
 
 bool write_error_text(std::string_view latin1) { return write_text(STD_ERROR_HANDLE, latin1); }
+
+bool write_error_text_without_allocating(std::initializer_list<std::string_view> latin1) noexcept {
+  HANDLE handle = GetStdHandle(STD_ERROR_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  DWORD mode = 0;
+  const bool console = is_console(handle, mode);
+  // ISO-8859-1 is the first 256 code points: each byte is its UTF-16 unit.
+  wchar_t wide[256];
+  char utf8[512];
+  DWORD length = 0;
+  for (std::string_view piece : latin1) {
+    for (unsigned char byte : piece) {
+      if (length + 2 > sizeof utf8 || length >= 256) break;
+      if (console) {
+        wide[length++] = static_cast<wchar_t>(byte);
+      } else if (byte < 0x80) {
+        utf8[length++] = static_cast<char>(byte);
+      } else {
+        utf8[length++] = static_cast<char>(0xC0 | (byte >> 6));
+        utf8[length++] = static_cast<char>(0x80 | (byte & 0x3F));
+      }
+    }
+  }
+  DWORD written = 0;
+  return console ? WriteConsoleW(handle, wide, length, &written, nullptr) != 0
+                 : WriteFile(handle, utf8, length, &written, nullptr) != 0;
+}
 bool write_output_text(std::string_view latin1) { return write_text(STD_OUTPUT_HANDLE, latin1); }
 
 bool write_output_bytes(std::string_view utf8) {

@@ -43,6 +43,10 @@ void PrintSummary::move(const MoveWords& words) {
   Axes delta_d;
   for (std::size_t i = 0; i < 4; ++i) delta_d[i] = target[i] - position_[i];
   planner_.add_move(delta_d, feed_v_);
+  if (!moved_) {
+    moved_ = true;
+    figures_.start_z = target[2];
+  }
 
   if (delta_d[3] > 0.0) {
     PrintFigures& f = figures_;
@@ -94,6 +98,7 @@ PrintFigures PrintSummary::finish() {
   f.filament_mm3 = f.filament_mm * std::numbers::pi * radius * radius;
   f.filament_g = f.filament_mm3 / 1000.0 * filament_density_g_per_cm3;
   f.top_z = f.extrudes ? f.box_max[2] : 0.0;
+  f.object_height = f.extrudes ? f.top_z - f.start_z : 0.0;
   return f;
 }
 

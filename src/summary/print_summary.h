@@ -33,6 +33,10 @@ struct PrintFigures {
   // The highest Z where material is laid, and how many levels it is laid at.
   double top_z = 0.0;
   std::uint64_t layers = 0;
+  // The Z of the first move, the travel to where printing starts: the bed's
+  // calibration sets it, so the object's own height is measured from it.
+  double start_z = 0.0;
+  double object_height = 0.0;
 };
 
 // Reads a G-code stream one line at a time, as it goes by, and keeps only
@@ -63,6 +67,7 @@ class PrintSummary {
   // keeps counting across resets.
   double e_offset_ = 0.0;
   double top_level_ = 0.0;
+  bool moved_ = false;
 };
 
 }  // namespace summary

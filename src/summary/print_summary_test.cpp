@@ -108,6 +108,9 @@ TEST(Geometry, CoversTheMovesThatLayMaterial) {
   EXPECT_EQ(f.box_min, (Point{-10, -20, 0.2}));
   EXPECT_EQ(f.box_max, (Point{10, 10, 0.4}));
   EXPECT_DOUBLE_EQ(f.top_z, 0.4);
+  // Measured from the first travel's Z, where the bed's calibration puts it.
+  EXPECT_DOUBLE_EQ(f.start_z, 0.2);
+  EXPECT_DOUBLE_EQ(f.object_height, 0.2);
   EXPECT_EQ(f.layers, 2u);
   EXPECT_EQ(f.lines, 8u);
 
@@ -115,6 +118,7 @@ TEST(Geometry, CoversTheMovesThatLayMaterial) {
   EXPECT_FALSE(none.extrudes);
   EXPECT_EQ(none.layers, 0u);
   EXPECT_EQ(none.top_z, 0.0);
+  EXPECT_EQ(none.object_height, 0.0);
   EXPECT_EQ(none.bytes, 19u);
 }
 
@@ -166,7 +170,8 @@ TEST(RealStream, MatchesTheReferenceForTheUsualValues) {
   EXPECT_EQ(summary_lines(f),
             (std::vector<std::string>{
                 "Dur\xE9" "e estim\xE9" "e:     11 h 42 min (sans la chauffe)",
-                "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,30 mm, 486 couches",
+                "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+                " (la derni\xE8re \xE0 Z 169,30 mm)",
             }));
 }
 
@@ -177,6 +182,21 @@ TEST(RealStream, CornersCostAboutAThirdMoreAtTheHighestSpeed) {
   EXPECT_NEAR(f.top_z, 369.305, 0.0005);
   EXPECT_GT(f.seconds, plain * 1.25);
   EXPECT_LT(f.seconds, plain * 1.45);
+}
+
+// The calibration moves the whole object up or down, never changes its height.
+TEST(RealStream, TheObjectIsAsTallWhateverTheCalibration) {
+  struct Case {
+    const char* calibration;
+    double start_z;
+  } cases[] = {{"-40", -40.0}, {"-0.5", -0.5}, {"0", 0.0}, {"12.345", 12.345}, {"200", 200.0}};
+  for (const Case& c : cases) {
+    double plain = 0.0;
+    PrintFigures f = run_stream(c.calibration, "200", "600", &plain);
+    EXPECT_EQ(french_decimal(f.object_height, 1), "169,3") << c.calibration;
+    EXPECT_NEAR(f.start_z, c.start_z, 0.0005) << c.calibration;
+    EXPECT_NEAR(f.top_z - f.start_z, f.object_height, 1e-9) << c.calibration;
+  }
 }
 
 }  // namespace

@@ -95,6 +95,8 @@ std::string summary_json(const PrintFigures& figures, std::optional<std::string_
   } else {
     out += "null";
   }
+  out += ",\"object_height_mm\":";
+  out += plain_decimal(figures.object_height, 3);
   out += ",\"final_height_mm\":";
   out += plain_decimal(figures.top_z, 3);
   out += ",\"layers\":";

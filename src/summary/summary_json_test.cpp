@@ -23,7 +23,9 @@ PrintFigures usual_figures() {
           .box_min = {-71.0, -113.803, 0.0},
           .box_max = {70.962, 72.0, 169.302},
           .top_z = 169.302,
-          .layers = 486};
+          .layers = 486,
+          .start_z = 0.0,
+          .object_height = 169.302};
 }
 
 TEST(SummaryJson, GivesEveryFigureOnOneLine) {
@@ -32,14 +34,15 @@ TEST(SummaryJson, GivesEveryFigureOnOneLine) {
                 ",\"bytes\":" + std::to_string(known_file().bytes) + ",\"estimated_seconds\":42096,"
             R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"
             R"("extruding_box_mm":{"min":{"x":-71.000,"y":-113.803,"z":0.000},)"
-            R"("max":{"x":70.962,"y":72.000,"z":169.302}},"final_height_mm":169.302,"layers":486})");
+            R"("max":{"x":70.962,"y":72.000,"z":169.302}},"object_height_mm":169.302,)"
+            R"("final_height_mm":169.302,"layers":486})");
 }
 
 TEST(SummaryJson, SaysNullForWhatIsNotThere) {
   EXPECT_EQ(summary_json(PrintFigures{}, std::nullopt),
             R"({"file":null,"lines":0,"bytes":0,"estimated_seconds":0,"filament_mm":0.000,)"
             R"("filament_mm3":0.0,"filament_g":0.00,"extruding_box_mm":null,)"
-            R"("final_height_mm":0.000,"layers":0})");
+            R"("object_height_mm":0.000,"final_height_mm":0.000,"layers":0})");
 }
 
 TEST(SummaryJson, FileNamesStayValidJson) {

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "text/latin1_literal.h"
+
 namespace summary {
 
 std::string plain_decimal(double value, int decimals) {
@@ -33,13 +35,16 @@ std::string french_duration(double seconds) {
 }
 
 std::vector<std::string> summary_lines(const PrintFigures& figures) {
+  // The generator steps Z in single precision, so the object's height moves
+  // by a few micrometres with the calibration: to a tenth it is one figure.
   return {
       "Dur\xE9" "e estim\xE9" "e:     " + french_duration(figures.seconds) + " (sans la chauffe)",
       "Filament:          " + french_decimal(figures.filament_mm / 1000.0, 2) + " m - " +
           french_decimal(figures.filament_g, 1) + " g de " + filament_name + " " +
           french_decimal(filament_diameter_mm, 2) + " mm - hauteur " +
-          french_decimal(figures.top_z, 2) + " mm, " +
-          whole_number(figures.layers) + " couches",
+          french_decimal(figures.object_height, 1) + " mm, " +
+          whole_number(figures.layers) + " couches (la dernière à Z "_latin1 +
+          french_decimal(figures.top_z, 2) + " mm)",
   };
 }
 

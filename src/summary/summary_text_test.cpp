@@ -37,11 +37,12 @@ void expect_french_forms() {
 
   PrintFigures fastest{
       .seconds = 21773.4, .filament_mm = 23389.611, .filament_g = 69.76, .top_z = 369.305,
-      .layers = 486};
+      .layers = 486, .start_z = 200.0, .object_height = 169.305};
   EXPECT_EQ(summary_lines(fastest),
             (std::vector<std::string>{
                 "Dur\xE9" "e estim\xE9" "e:     6 h 3 min (sans la chauffe)",
-                "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 369,31 mm, 486 couches",
+                "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
+                " (la derni\xE8re \xE0 Z 369,31 mm)",
             }));
 }
 
