@@ -7,9 +7,10 @@
 
 namespace channel {
 
+// Only memory can fail in making the link, and running out of it throws, so
+// that it is said as such rather than as a channel the system refused.
 ServerEnd create_server_end() {
-  auto link = std::shared_ptr<Link>(new (std::nothrow) Link);
-  if (link == nullptr) return ServerEnd();
+  auto link = std::make_shared<Link>();
   link->transport = make_mailbox_transport(link->own_processors);
   if (link->transport == nullptr) return ServerEnd();
   return ServerEnd(std::move(link));
@@ -17,8 +18,7 @@ ServerEnd create_server_end() {
 
 ServerEnd create_server_end(std::unique_ptr<LineTransport> transport) {
   if (transport == nullptr) return ServerEnd();
-  auto link = std::shared_ptr<Link>(new (std::nothrow) Link);
-  if (link == nullptr) return ServerEnd();
+  auto link = std::make_shared<Link>();
   link->transport = std::move(transport);
   return ServerEnd(std::move(link));
 }

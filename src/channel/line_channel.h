@@ -110,7 +110,8 @@ using ClientEnd = End<Side::client>;
 using TransportMaker = std::unique_ptr<LineTransport> (*)();
 
 // Server side, main thread. Over the mailbox, or over |transport| (the
-// benchmark compares others); an invalid end when the system refuses.
+// benchmark compares others); an invalid end when the system refuses, and
+// std::bad_alloc when memory runs out.
 ServerEnd create_server_end();
 ServerEnd create_server_end(std::unique_ptr<LineTransport> transport);
 // Returns at once for a client that connected before the call. False when
