@@ -9,7 +9,9 @@ namespace front {
 const std::string usage_text =
     std::string("Usage: visor-gcode\n"
     "       visor-gcode --calibration VALEUR --temperature VALEUR --speed VALEUR\n"
-    "                   [--output FICHIER] [--json] [--dry-run]\n"
+    "                   [--output FICHIER] [--json] [--dry-run] [--print PORT]\n"
+    "       visor-gcode --print PORT [--baud N] --from FICHIER\n"
+    "       visor-gcode --ports\n"
     "\n"
     "Sans argument, le formulaire plein \xE9" "cran demande les trois valeurs.\n"
     "Avec les trois options, le fichier G-code est \xE9" "crit directement\n"
@@ -26,6 +28,7 @@ const std::string usage_text =
     "                        sur la sortie standard\n"
     "  --dry-run             calcule la dur\xE9" "e, le filament et la hauteur de\n"
     "                        l'impression sans \xE9" "crire de fichier\n"
+    + print_usage_text +
     "  --help                affiche cette aide\n"
     "  --version             affiche la version\n";
 
@@ -108,6 +111,10 @@ std::string conflict_in(const CommandLine& command) {
     return "visor-gcode: --json et --output - \xE9" "crivent tous deux sur la sortie standard";
   if (command.dry_run && command.output_given)
     return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, --output n'a pas de sens avec lui";
+  if (command.print.print && command.dry_run)
+    return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, il n'y a rien \xE0 imprimer";
+  if (command.print.print && command.output_path == standard_output_name)
+    return "visor-gcode: --print imprime un fichier ordinaire, pas la sortie standard";
   if (!command.summarize && (command.json || command.dry_run))
     return "visor-gcode: --no-summary ne donne pas les chiffres que --json et --dry-run demandent";
   return {};
@@ -122,8 +129,14 @@ CommandLine refuse(std::string message) {
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+CommandLine parse_command_line(const std::vector<std::string>& all_arguments) {
   CommandLine command;
+  std::vector<std::string> arguments;
+  if (std::string refusal = take_print_options(all_arguments, command.print, arguments);
+      !refusal.empty())
+    return refuse(std::move(refusal));
+  if (command.print.list_ports) command.action = CommandLine::Action::list_ports;
+  if (command.print.from_given) command.action = CommandLine::Action::print_file;
   if (arguments.empty()) return command;
   command.action = CommandLine::Action::generate;
   bool given[3] = {false, false, false};

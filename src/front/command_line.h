@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "front/print_options.h"
 #include "front/run_generation.h"
 #include "platform/line_transport.h"
 #include "toolpath/entered_values.h"
@@ -12,7 +13,7 @@ namespace front {
 // What the arguments ask for. Values go through the same checks as the
 // form's fields, so both accept and refuse the same texts.
 struct CommandLine {
-  enum class Action { form, generate, help, version, refuse };
+  enum class Action { form, generate, help, version, refuse, list_ports, print_file };
   Action action = Action::form;
   toolpath::EnteredValues values;
   std::string output_path = default_output_name;
@@ -23,6 +24,8 @@ struct CommandLine {
   bool dry_run = false;
   // Off only for the benchmark, to measure what the summary costs.
   bool summarize = true;
+  // Printing over a serial port; with no values the form comes first.
+  PrintOptions print;
   std::string error;  // one French line (ISO-8859-1), when refused
 };
 
