@@ -35,7 +35,8 @@ void report_failure(const GenerationResult& result) {
   platform::reraise_stop_signal();
 }
 
-int run_form(platform::Console& console, platform::ScreenModel& screen) {
+int run_form(platform::Console& console, platform::ScreenModel& screen,
+             const FormFollowUp& follow_up) {
   console.set_title("Halvorimbastic | Magis");
 
   toolpath::EnteredValues values;
@@ -57,6 +58,12 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
   console.discard_pending();
   show_completion(screen, summary::summary_lines(*result.figures));
   console.repaint();
+  if (follow_up) {
+    int status = follow_up(console, screen);
+    (void)platform::write_output_text("Fichier cr\xE9\xE9: " + output_path +
+                                      " (dans r\xE9pertoire courant)\n");
+    return status;
+  }
   bool pressed = console.wait_for_key_press();
   console.close();
   // The file is in place whether or not this line gets out; the exit
@@ -70,7 +77,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen) {
 
 }  // namespace
 
-int run_form_program() {
+int run_form_program(const FormFollowUp& follow_up) {
   platform::ScreenModel screen;
   platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
   if (!opening.console) {
@@ -78,7 +85,7 @@ int run_form_program() {
     return 1;
   }
   try {
-    return run_form(*opening.console, screen);
+    return run_form(*opening.console, screen, follow_up);
   } catch (const std::bad_alloc&) {
     opening.console->close();
     write_error_line(out_of_memory_text);

@@ -5,16 +5,16 @@
 #include "front/automatic_port.h"
 #include "front/command_line_run.h"
 #include "front/exchange_log.h"
+#include "front/form_print.h"
 #include "front/form_program.h"
+#include "front/print_job.h"
 #include "front/outcome_message.h"
 #include "front/port_link.h"
-#include "front/print_plan.h"
 #include "front/print_progress_line.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
-#include "printer/file_lines.h"
 #include "printer/print_session.h"
 #include "text/latin1_literal.h"
 
@@ -108,32 +108,6 @@ class CommandLineWatch final : public printer::PrintObserver {
   printer::PrintProgress last_{};
 };
 
-bool plan_file(const std::string& path, printer::LineRules rules, PrintPlan& plan,
-               std::string& error) {
-  printer::FileLines lines;
-  if (!lines.open(path, rules, error)) return false;
-  std::string_view text;
-  std::uint64_t file_line = 0;
-  for (;;) {
-    printer::LineRead read = lines.next(text, file_line);
-    if (read == printer::LineRead::end) break;
-    if (read == printer::LineRead::failed) {
-      error = lines.error();
-      return false;
-    }
-    plan.add_line(file_line, text);
-  }
-  plan.finish();
-  return true;
-}
-
-std::string where_text(const printer::PrintOutcome& outcome, const PrintPlan& plan) {
-  if (outcome.stopped_at_file_line == 0) return {};
-  return " \xE0 la ligne " + std::to_string(outcome.stopped_at_file_line) + " (couche " +
-         std::to_string(plan.layer_at(outcome.stopped_at_file_line)) + "/" +
-         std::to_string(plan.layers()) + ")";
-}
-
 }  // namespace
 
 int list_ports_command() {
@@ -162,58 +136,22 @@ bool open_print_port(const PrintOptions& options, platform::SerialPort& port) {
 
 int print_file(platform::SerialPort& port, const std::string& path, bool own_file,
                const PrintOptions& options) {
-  printer::LineRules rules = own_file ? printer::LineRules::verbatim : printer::LineRules::cleaned;
+  PrintJob job;
   std::string error;
-  PrintPlan plan;
-  printer::FileLines lines;
-  if (!plan_file(path, rules, plan, error) || !lines.open(path, rules, error)) {
+  if (!job.prepare(path, own_file, options, error)) {
     write_error_line(error);
     return 1;
   }
-  ExchangeLog log;
-  if (!options.log_path.empty() && !log.open(options.log_path, error)) {
-    write_error_line(error);
-    return 1;
-  }
-  // Eleven hours do not end with a closed window or a dropped session.
-  platform::keep_running_on_hang_up();
-  (void)platform::write_error_text("Impression de " + platform::shown_name(path) + " sur " +
-                                   platform::shown_name(port.name()) + " \xE0 " +
-                                   std::to_string(options.baud) + " bauds\n");
-  PortLink link(port);
+  (void)platform::write_error_text("Impression de "_latin1 + platform::shown_name(path) +
+                                   " sur " + platform::shown_name(port.name()) + " à "_latin1 +
+                                   std::to_string(options.baud) +
+                                   " bauds (Ctrl-C: annuler)\n");
   SignalControl control;
-  CommandLineWatch watch(plan, log, platform::error_stream_is_terminal());
-  printer::PrintTimings timings;
-  printer::PortLabel label{port.name(), static_cast<unsigned>(options.baud)};
-  Clock::time_point start = Clock::now();
-  printer::PrintOutcome outcome =
-      printer::run_print(link, lines, control, watch, timings, printer::steady_print_clock(), label);
+  CommandLineWatch watch(job.plan(), job.log(), platform::error_stream_is_terminal());
+  printer::PrintOutcome outcome = job.run(port, false, control, watch, options);
   watch.clear();
-  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-
-  switch (outcome.result) {
-    case printer::PrintResult::printed:
-      (void)platform::write_error_text("Impression termin\xE9" "e en " + duration_text(elapsed) +
-                                       "\n");
-      return 0;
-    case printer::PrintResult::cancelled:
-      (void)platform::write_error_text(
-          "Impression annul\xE9" "e apr\xE8s " + duration_text(elapsed) + where_text(outcome, plan) +
-          (outcome.switched_off ? "; chauffe, ventilateur et moteurs coup\xE9s\n" : "\n"));
-      if (platform::stop_signal() != 0) platform::reraise_stop_signal();
-      return cancelled_by_key_exit_code;
-    case printer::PrintResult::failed:
-      break;
-  }
-  std::string line = "Impression \xE9" "chou\xE9" "e apr\xE8s " + duration_text(elapsed) +
-                     where_text(outcome, plan) + ": " + outcome.message;
-  if (!outcome.printer_said.empty())
-    line += " (l'imprimante a dit: " + platform::shown_name(outcome.printer_said) + ")";
-  if (!log.to_file() && !log.kept().empty())
-    (void)platform::write_error_text("Derniers \xE9" "changes avec l'imprimante:\n" + log.kept());
-  write_error_line(line);
-  if (platform::stop_signal() != 0) platform::reraise_stop_signal();
-  return 1;
+  (void)platform::write_error_text(job.failure_details(outcome) + job.end_text(outcome) + "\n");
+  return print_exit_status(outcome);
 }
 
 int run_print_from_file(const CommandLine& command) {
@@ -241,9 +179,9 @@ int run_generate_then_print(const CommandLine& command) {
 int run_form_then_print(const CommandLine& command) {
   platform::SerialPort port;
   if (!open_print_port(command.print, port)) return 1;
-  int status = run_form_program();
-  if (status != 0) return status;
-  return print_file(port, command.output_path, true, command.print);
+  return run_form_program([&](platform::Console& console, platform::ScreenModel& screen) {
+    return print_in_form(console, screen, port, command.output_path, command.print);
+  });
 }
 
 }  // namespace front

@@ -7,9 +7,6 @@
 
 namespace front {
 
-// Exit status of a print cancelled by the user's key.
-constexpr int cancelled_by_key_exit_code = 3;
-
 // --ports: the ports found, one a line, on standard output.
 int list_ports_command();
 

@@ -25,6 +25,8 @@ struct SerialPort::State {
   std::string name;
   int fd = -1;
   SerialLock lock;
+  // Standard input hung up (a closed terminal): it would wake every wait.
+  bool console_gone = false;
 };
 
 SerialPort::SerialPort() : state_(std::make_unique<State>()) {}
@@ -194,7 +196,7 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
                                              bool watch_console, std::string& error) {
   length = 0;
   pollfd watched[3] = {{state_->fd, POLLIN, 0}, {stop_wake_descriptor(), POLLIN, 0},
-                       {watch_console ? 0 : -1, POLLIN, 0}};
+                       {watch_console && !state_->console_gone ? 0 : -1, POLLIN, 0}};
   int ready = poll(watched, 3, timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return ReadStatus::woken;
@@ -218,6 +220,8 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
     return ReadStatus::failed;
   }
   if (watched[1].revents) drain_stop_wake();
+  if ((watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watched[2].revents & POLLIN))
+    state_->console_gone = true;
   return ReadStatus::woken;
 }
 
