@@ -13,11 +13,11 @@
 namespace printer {
 
 enum class LineRules {
-    // The program's own file: every line goes exactly as it is.
-    verbatim,
-    // Any other file: comments (';' to the end of the line), carriage
-    // returns, surrounding blanks and blank lines are not sent.
-    cleaned,
+  // The program's own file: every line goes exactly as it is.
+  verbatim,
+  // Any other file: comments (';' to the end of the line), carriage
+  // returns, surrounding blanks and blank lines are not sent.
+  cleaned,
 };
 
 // The firmware's buffer holds 96 bytes a command with its terminator: the
@@ -26,20 +26,20 @@ constexpr std::size_t firmware_line_capacity = 95;
 
 class FileLines final : public PrintLines {
  public:
-    FileLines();
-    ~FileLines();
-    // Opens and checks the whole file; |path| is UTF-8 on Windows, the
-    // system's own bytes elsewhere. On refusal |error| says why in French
-    // (ISO-8859-1), with the file's line number.
-    bool open(const std::string& path, LineRules rules, std::string& error);
+  FileLines();
+  ~FileLines();
+  // Opens and checks the whole file; |path| is UTF-8 on Windows, the
+  // system's own bytes elsewhere. On refusal |error| says why in French
+  // (ISO-8859-1), with the file's line number.
+  bool open(const std::string& path, LineRules rules, std::string& error);
 
-    std::uint64_t total_lines() const override;
-    LineRead next(std::string_view& text, std::uint64_t& file_line) override;
-    const std::string& error() const override;
+  std::uint64_t total_lines() const override;
+  LineRead next(std::string_view& text, std::uint64_t& file_line) override;
+  const std::string& error() const override;
 
  private:
-    struct State;
-    std::unique_ptr<State> state_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace printer

@@ -8,10 +8,10 @@ namespace printer {
 
 class PrintClock {
  public:
-    virtual std::chrono::steady_clock::time_point now() const = 0;
+  virtual std::chrono::steady_clock::time_point now() const = 0;
 
  protected:
-    ~PrintClock() = default;
+  ~PrintClock() = default;
 };
 
 // The system's steady clock.

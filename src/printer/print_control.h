@@ -8,11 +8,11 @@ enum class PrintRequest { none, pause, resume, cancel };
 
 class PrintControl {
  public:
-    // The request made since the last call, if any; each is returned once.
-    virtual PrintRequest take_request() = 0;
+  // The request made since the last call, if any; each is returned once.
+  virtual PrintRequest take_request() = 0;
 
  protected:
-    ~PrintControl() = default;
+  ~PrintControl() = default;
 };
 
 }  // namespace printer

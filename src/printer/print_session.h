@@ -17,36 +17,38 @@ namespace printer {
 enum class PrintResult { printed, cancelled, failed };
 
 struct PrintOutcome {
-    PrintResult result = PrintResult::failed;
-    // French (ISO-8859-1): what happened, for the user; empty once printed.
-    std::string message;
-    // The printer's own line when it stopped the print, as it came.
-    std::string printer_said;
-    // File line number of the first line not acknowledged (0: none, or
-    // nothing was sent); lines acknowledged before it.
-    std::uint64_t stopped_at_file_line = 0;
-    std::uint64_t acknowledged_lines = 0;
-    // The printer never answered at the start.
-    bool never_answered = false;
-    // The port was lost (end of file, read or write error).
-    bool link_lost = false;
-    // Heaters, fan and motors were switched off and the printer acknowledged
-    // it (after a cancel or a failure; false after a whole print).
-    bool switched_off = false;
+  PrintResult result = PrintResult::failed;
+  // French (ISO-8859-1): what happened, for the user; empty once printed.
+  std::string message;
+  // The printer's own line when it stopped the print, as it came.
+  std::string printer_said;
+  // File line number of the line sent but not acknowledged when the print
+  // stopped (0: none was in flight), and of the last line acknowledged (0:
+  // none); how many of the file's lines were acknowledged.
+  std::uint64_t stopped_at_file_line = 0;
+  std::uint64_t last_acknowledged_file_line = 0;
+  std::uint64_t acknowledged_lines = 0;
+  // The printer never answered at the start.
+  bool never_answered = false;
+  // The port was lost (end of file, read or write error).
+  bool link_lost = false;
+  // Heaters, fan and motors were switched off and the printer acknowledged
+  // it (after a cancel or a failure; false after a whole print).
+  bool switched_off = false;
 };
 
 // How the port is named in messages ("l'imprimante ne répond pas sur X à N
 // bauds").
 struct PortLabel {
-    std::string name;
-    unsigned baud = 115200;
+  std::string name;
+  unsigned baud = 115200;
 };
 
 // Runs a whole print on an opened port: waits for the board, synchronises
 // the line numbers, streams |source|, and after a cancel or a failure on a
 // working port switches heaters, fan and motors off.
 PrintOutcome run_print(SerialLink& link, PrintLines& source, PrintControl& control,
-                       PrintObserver& observer, const PrintTimings& timings,
-                       const PrintClock& clock, const PortLabel& port);
+             PrintObserver& observer, const PrintTimings& timings,
+             const PrintClock& clock, const PortLabel& port);
 
 }  // namespace printer

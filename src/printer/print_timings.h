@@ -8,27 +8,30 @@
 namespace printer {
 
 struct PrintTimings {
-    using ms = std::chrono::milliseconds;
-    // After opening: how long a resetting board takes to print its banner.
-    ms banner_wait{3000};
-    // A board that did not reset is probed with a numbered M110 this often,
-    // for this long in all, before it counts as not answering.
-    ms probe_interval{2000};
-    ms probe_total{10000};
-    // No acknowledgement for this long outside a heating wait: send M105.
-    ms silence{30000};
-    // That many M105 in a row without an answer: the printer is gone.
-    int silence_tries = 5;
-    // That many resend requests in a row for one line: the link is too bad.
-    int resend_failures = 10;
-    // Lines kept for resend requests; at least 1,000.
-    std::size_t history_lines = 1024;
-    // After M108 in a heating wait: how long the wait may go on before the
-    // user is told that the firmware only reads it once the wait is over.
-    ms heating_interrupt_grace{5000};
-    // Once the print has failed, how long each switch-off command may wait
-    // for its acknowledgement before the switch-off is given up.
-    ms switch_off_wait{10000};
+  using ms = std::chrono::milliseconds;
+  // After opening: how long a resetting board takes to print its banner.
+  ms banner_wait{3000};
+  // A board that did not reset is probed with a numbered M110 this often,
+  // for this long in all, before it counts as not answering.
+  ms probe_interval{2000};
+  ms probe_total{10000};
+  // No acknowledgement for this long outside a heating wait: send M105.
+  ms silence{30000};
+  // That many M105 in a row without an answer: the printer is gone.
+  int silence_tries = 5;
+  // That many resend requests in a row for one line: the link is too bad.
+  int resend_failures = 10;
+  // Lines kept for resend requests; at least 1,000.
+  std::size_t history_lines = 1024;
+  // After M108 in a heating wait: how long the wait may go on before the
+  // user is told that the firmware only reads it once the wait is over.
+  ms heating_interrupt_grace{5000};
+  // Once the print has failed, how long each switch-off command may wait
+  // for its acknowledgement before the switch-off is given up.
+  ms switch_off_wait{10000};
+  // The longest wait on the port while nothing is due, so that the control
+  // is polled even where the port cannot be woken.
+  ms control_poll{1000};
 };
 
 }  // namespace printer
