@@ -173,7 +173,7 @@ int print_in_form(platform::Console& console, platform::ScreenModel& screen,
   if (platform::stop_signal() == 0) (void)console.wait_for_key_press();
   console.close();
   (void)platform::write_error_text(job.failure_details(outcome) + end + "\n");
-  return print_exit_status(outcome);
+  return print_exit_status(outcome, port);
 }
 
 }  // namespace front

@@ -88,7 +88,8 @@ std::string PrintJob::failure_details(const printer::PrintOutcome& outcome) cons
   return "Derniers échanges avec l'imprimante (> envoyé, < reçu):\n"_latin1 + kept;
 }
 
-int print_exit_status(const printer::PrintOutcome& outcome) {
+int print_exit_status(const printer::PrintOutcome& outcome, platform::SerialPort& port) {
+  port.close();
   if (platform::stop_signal() != 0) platform::reraise_stop_signal();
   switch (outcome.result) {
     case printer::PrintResult::printed:

@@ -46,7 +46,8 @@ class PrintJob {
   double elapsed_seconds_ = 0;
 };
 
-// The status a print ends with; a stop signal ends the process as it would.
-int print_exit_status(const printer::PrintOutcome& outcome);
+// The status a print ends with; a stop signal ends the process as it would,
+// once |port| and its lock are given back.
+int print_exit_status(const printer::PrintOutcome& outcome, platform::SerialPort& port);
 
 }  // namespace front

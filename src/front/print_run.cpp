@@ -151,7 +151,7 @@ int print_file(platform::SerialPort& port, const std::string& path, bool own_fil
   printer::PrintOutcome outcome = job.run(port, false, control, watch, options);
   watch.clear();
   (void)platform::write_error_text(job.failure_details(outcome) + job.end_text(outcome) + "\n");
-  return print_exit_status(outcome);
+  return print_exit_status(outcome, port);
 }
 
 int run_print_from_file(const CommandLine& command) {

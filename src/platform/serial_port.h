@@ -36,6 +36,9 @@ class SerialPort {
   ReadStatus read_some(char* buffer, std::size_t capacity, std::size_t& length,
                        int timeout_ms, bool watch_console, std::string& error);
 
+  // Closes the port and gives its lock back, before the process ends by a
+  // signal (no destructor runs then).
+  void close();
   bool is_open() const;
   // The name as given, for messages.
   const std::string& name() const;

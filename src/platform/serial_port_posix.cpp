@@ -31,8 +31,12 @@ struct SerialPort::State {
 
 SerialPort::SerialPort() : state_(std::make_unique<State>()) {}
 
-SerialPort::~SerialPort() {
-  if (state_->fd >= 0) close(state_->fd);
+SerialPort::~SerialPort() { close(); }
+
+void SerialPort::close() {
+  if (state_->fd >= 0) ::close(state_->fd);
+  state_->fd = -1;
+  state_->lock.release();
 }
 
 bool SerialPort::is_open() const { return state_->fd >= 0; }
@@ -148,7 +152,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   }
   if (!isatty(fd)) {
     error = shown_name(name) + " n'est pas un port s\xE9rie";
-    close(fd);
+    ::close(fd);
     state_->lock.release();
     return false;
   }
@@ -156,7 +160,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   // this: the lock is what counts).
   ioctl(fd, TIOCEXCL);
   if (!configure(fd, name, baud, error)) {
-    close(fd);
+    ::close(fd);
     state_->lock.release();
     return false;
   }

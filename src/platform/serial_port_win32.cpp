@@ -19,8 +19,11 @@ struct SerialPort::State {
 
 SerialPort::SerialPort() : state_(std::make_unique<State>()) {}
 
-SerialPort::~SerialPort() {
+SerialPort::~SerialPort() { close(); }
+
+void SerialPort::close() {
   if (state_->handle != INVALID_HANDLE_VALUE) CloseHandle(state_->handle);
+  state_->handle = INVALID_HANDLE_VALUE;
 }
 
 bool SerialPort::is_open() const { return state_->handle != INVALID_HANDLE_VALUE; }
