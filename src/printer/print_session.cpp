@@ -80,6 +80,7 @@ class Session {
 
   Stage stage_ = Stage::starting;
   PrintOutcome outcome_;
+  bool stop_noted_ = false;
   LineHistory history_;
   std::string received_;
 
@@ -257,6 +258,10 @@ void Session::on_line(std::string_view line) {
         write_sync();
         next_probe_ = clock_.now() + timings_.probe_interval;
       } else if (stage_ == Stage::printing) {
+        // The board has forgotten the line in flight: nothing answers it.
+        note_stop_position();
+        acked_ = send_pos_ - 1;
+        slot_oks_owed_ = 0;
         fail(board_restarted_text(), true);
       }
       break;
@@ -313,7 +318,11 @@ void Session::acknowledge_up_to(std::uint64_t number) {
     resend_active_ = false;
     resend_failures_ = 0;
   }
-  if (interrupting_heating_ && !in_heating_wait()) interrupting_heating_ = false;
+  if (interrupting_heating_ && !in_heating_wait()) {
+    // The wait is over: one line in flight again.
+    interrupting_heating_ = false;
+    in_flight_allowed_ = 1;
+  }
   report_progress();
 }
 
@@ -358,11 +367,7 @@ void Session::on_resend(std::uint64_t number) {
       ++slot_oks_owed_;
       return;
     }
-    if (++resend_failures_ >= timings_.resend_failures) {
-      const SentLine* line = history_.find(number);
-      fail(resend_failures_text(line->file_line, number, resend_failures_), true);
-      return;
-    }
+    ++resend_failures_;
   } else {
     resend_active_ = true;
     resend_target_ = number;
@@ -373,6 +378,10 @@ void Session::on_resend(std::uint64_t number) {
   probe_outstanding_ = false;
   roll_back_to(number - 1);
   send_pos_ = number;
+  if (resend_failures_ >= timings_.resend_failures && stage_ == Stage::printing) {
+    const SentLine* line = history_.find(number);
+    fail(resend_failures_text(line->file_line, number, resend_failures_), true);
+  }
 }
 
 void Session::recover() {
@@ -488,8 +497,10 @@ void Session::report_progress() {
 }
 
 void Session::note_stop_position() {
+  if (stop_noted_) return;
+  stop_noted_ = true;
   outcome_.stopped_at_file_line = 0;
-  for (std::uint64_t n = acked_ + 1; n < send_pos_; ++n) {
+  for (std::uint64_t n = acked_ + 1; n < next_number_; ++n) {
     const SentLine* line = history_.find(n);
     if (line != nullptr && line->file_line != 0) {
       outcome_.stopped_at_file_line = line->file_line;

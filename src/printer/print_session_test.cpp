@@ -1,0 +1,289 @@
+#include "printer/print_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "printer/file_lines.h"
+#include "sha256.h"
+#include "simulated_printer.h"
+#include "test_support.h"
+#include "text/latin1_literal.h"
+#include "toolpath/generator.h"
+
+namespace {
+
+using printer::PrintRequest;
+using printer::PrintResult;
+using test_support::PrinterSimulator;
+using test_support::ScriptedControl;
+using test_support::SimulatorSettings;
+
+// The heating and the first layers of the program's own file for the usual
+// values: what goes wrong at the start of a print and in the middle of a
+// layer happens in it.
+constexpr std::size_t prefix_lines = 12000;
+
+const std::vector<std::string>& known_prefix() {
+  static const std::vector<std::string> lines = [] {
+    std::vector<std::string> out;
+    toolpath::EnteredValues values;
+    toolpath::set_field_text(values.calibration, "0");
+    toolpath::set_field_text(values.temperature, "200");
+    toolpath::set_field_text(values.speed, "230");
+    auto keep = [&](const char* text, std::size_t length) {
+      if (out.size() == prefix_lines) return -1;
+      std::string line(text, length);
+      if (!line.empty() && line.back() == '\n') line.pop_back();
+      out.push_back(std::move(line));
+      return 1;
+    };
+    toolpath::CallSink<decltype(keep)> sink(keep);
+    toolpath::generate_program(values, sink);
+    return out;
+  }();
+  return lines;
+}
+
+std::string digest(const std::vector<std::string>& lines, std::size_t count) {
+  test_support::Sha256 sha;
+  for (std::size_t i = 0; i < count && i < lines.size(); ++i) {
+    sha.update(lines[i].data(), lines[i].size());
+    sha.update("\n", 1);
+  }
+  return sha.hex_digest();
+}
+
+bool is_host_line(const std::string& command) {
+  return command.rfind("M110", 0) == 0 || command == "M105";
+}
+
+const std::vector<std::string> switch_off = {"M104 S0", "M140 S0", "M107", "M84"};
+
+struct Executed {
+  std::size_t file_lines = 0;  // the file's lines executed, in order, each once
+  std::vector<std::string> after;  // what the printer executed after them
+};
+
+// Splits what the printer executed, less the host's own M110 and M105,
+// into the longest prefix of the file and what follows it.
+Executed split_executed(const std::vector<std::string>& executed,
+                        const std::vector<std::string>& file) {
+  std::vector<std::string> commands;
+  for (const std::string& command : executed)
+    if (!is_host_line(command)) commands.push_back(command);
+  Executed result;
+  while (result.file_lines < commands.size() && result.file_lines < file.size() &&
+         commands[result.file_lines] == file[result.file_lines])
+    ++result.file_lines;
+  result.after.assign(commands.begin() + static_cast<long>(result.file_lines), commands.end());
+  // The digests say it again over the whole sequences.
+  std::vector<std::string> head(commands.begin(),
+                                commands.begin() + static_cast<long>(result.file_lines));
+  EXPECT_EQ(digest(head, head.size()), digest(file, result.file_lines));
+  return result;
+}
+
+enum class Tail { none, switch_off, heating_break };
+
+struct FaultCase {
+  const char* name;
+  void (*setup)(SimulatorSettings&, printer::PrintTimings&);
+  std::vector<ScriptedControl::Step> steps;
+  PrintResult result;
+  const char* message_part;  // in the outcome's message (ISO-8859-1)
+  Tail tail;                 // what the printer executed after the file's lines
+  bool switched_off;
+  const char* told = "";  // among the messages shown during the print
+};
+
+void usual(SimulatorSettings&, printer::PrintTimings&) {}
+
+std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
+
+class PrintFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
+  const FaultCase& c = GetParam();
+  test_support::TempDir dir;
+  const std::string path = dir.file("prefix.g");
+  {
+    std::string bytes;
+    for (const std::string& line : known_prefix()) bytes += line + "\n";
+    test_support::write_file(path, bytes);
+  }
+  printer::FileLines source;
+  std::string error;
+  ASSERT_TRUE(source.open(path, printer::LineRules::verbatim, error)) << error;
+  ASSERT_EQ(source.total_lines(), prefix_lines);
+
+  SimulatorSettings settings;
+  settings.line_ms = 1;
+  printer::PrintTimings timings;
+  c.setup(settings, timings);
+  PrinterSimulator simulator(settings);
+  test_support::SimulatedPrinterLink link(simulator, 7);
+  test_support::RecordingObserver observer(link);
+  ScriptedControl control(observer, link, c.steps);
+  const printer::PortLabel port{"/dev/ttyUSB0", 115200};
+
+  const printer::PrintOutcome outcome =
+      printer::run_print(link, source, control, observer, timings, link, port);
+
+  EXPECT_EQ(outcome.result, c.result) << outcome.message;
+  if (c.message_part[0] != '\0') {
+    EXPECT_NE(outcome.message.find(c.message_part), std::string::npos) << outcome.message;
+  } else {
+    EXPECT_EQ(outcome.message, "");
+  }
+  EXPECT_EQ(outcome.switched_off, c.switched_off) << outcome.message;
+
+  const Executed executed = split_executed(simulator.executed(), known_prefix());
+  if (c.result == PrintResult::printed) {
+    EXPECT_EQ(executed.file_lines, prefix_lines);
+    EXPECT_EQ(outcome.acknowledged_lines, prefix_lines);
+  } else {
+    // Acknowledged lines were executed; at most the one in flight more.
+    EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
+    EXPECT_LE(executed.file_lines, outcome.acknowledged_lines + 1);
+  }
+  if (c.told[0] != '\0') {
+    bool told = false;
+    for (const std::string& m : observer.messages) told = told || m.find(c.told) != std::string::npos;
+    EXPECT_TRUE(told) << c.told;
+  }
+  // No line goes out between a pause and the resume that follows it.
+  for (std::size_t step = 0; step + 1 < c.steps.size(); ++step) {
+    if (c.steps[step].request != PrintRequest::pause ||
+        c.steps[step + 1].request != PrintRequest::resume)
+      continue;
+    ASSERT_GT(control.done_at_ms.size(), step + 1);
+    const std::uint64_t paused = control.done_at_ms[step], resumed = control.done_at_ms[step + 1];
+    for (std::size_t i = 0; i < observer.sent_at_ms.size(); ++i)
+      EXPECT_FALSE(observer.sent_at_ms[i] > paused && observer.sent_at_ms[i] < resumed)
+          << observer.sent[i] << " sent during the pause";
+  }
+  std::vector<std::string> expected_tail;
+  if (c.tail == Tail::heating_break) expected_tail.push_back("M108");
+  if (c.tail != Tail::none) expected_tail.insert(expected_tail.end(), switch_off.begin(), switch_off.end());
+  if (c.switched_off || c.tail == Tail::none) {
+    EXPECT_EQ(executed.after, expected_tail);
+  } else {
+    // An unconfirmed switch-off may have gone partly through.
+    ASSERT_LE(executed.after.size(), expected_tail.size());
+    EXPECT_TRUE(std::equal(executed.after.begin(), executed.after.end(), expected_tail.begin()));
+  }
+}
+
+constexpr std::uint64_t minute_ms = 60 * 1000;
+
+const FaultCase fault_cases[] = {
+    {"clean", usual, {}, PrintResult::printed, "", Tail::none, false},
+    {"board_without_reset",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.resets_on_open = false; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"slow_reset",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.reset_ms = 4500; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"corrupted_byte",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.corrupt_line = 500; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"resend_several_lines_back",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.faults.resend_back_line = 700;
+       s.faults.resend_back_lost = 4;
+     },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"lost_ok",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.lost_ok_line = 900; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"lost_ok_seen_by_wait",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.faults.lost_ok_line = 900;
+       s.idle_wait = true;
+     },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"burst_of_resend_requests",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.resend_burst_line = 1100; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"corrupted_replies",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.garbage_reply_line = 1300; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"advanced_ok", [](SimulatorSettings& s, printer::PrintTimings&) { s.advanced_ok = true; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"heating_longer_than_the_silence",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.heating_ms = 4 * minute_ms; },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"move_longer_than_the_silence",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.faults.long_line = 2000;
+       s.faults.long_line_ms = 2 * minute_ms;
+     },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"short_history_still_enough",
+     [](SimulatorSettings& s, printer::PrintTimings& t) {
+       t.history_lines = 8;
+       s.faults.resend_back_line = 2000;
+     },
+     {}, PrintResult::printed, "", Tail::none, false},
+    {"reset_mid_print",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.reset_line = 3000; },
+     {}, PrintResult::failed, "redémarré"_latin1, Tail::switch_off, true},
+    {"fatal_error",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.fatal_line = 3000; },
+     {}, PrintResult::failed, "Thermal Runaway", Tail::none, false},
+    {"disconnect",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.disconnect_line = 3000; },
+     {}, PrintResult::failed, "liaison perdue avec l'imprimante sur /dev/ttyUSB0 à la ligne"_latin1,
+     Tail::none, false},
+    {"never_answers",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.never_answer = true; },
+     {}, PrintResult::failed, "l'imprimante ne répond pas sur /dev/ttyUSB0 à 115200 bauds"_latin1,
+     Tail::none, false},
+    {"stops_answering",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.silent_line = 3000; },
+     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, false},
+    {"line_refused_again_and_again",
+     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.always_corrupt_line = 3000; },
+     {}, PrintResult::failed, "refusée 10 fois de suite"_latin1, Tail::switch_off, true},
+    {"cancel_before_the_first_line", usual,
+     {{PrintRequest::cancel, 0, 100}},
+     PrintResult::cancelled, "annulée avant la première ligne"_latin1, Tail::none, false},
+    {"cancel_in_the_heating_wait", usual,
+     {{PrintRequest::cancel, 0, 0, true}},
+     PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::heating_break, true},
+    {"cancel_in_a_heating_wait_that_reads_no_line",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.emergency_parser = false;
+       s.heating_ms = minute_ms;
+     },
+     {{PrintRequest::cancel, 0, 0, true}},
+     PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::heating_break, true,
+     "le chauffage s'arrêtera à la fin de l'attente"_latin1},
+    {"cancel_mid_layer", usual,
+     {{PrintRequest::cancel, 5000}},
+     PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::switch_off, true},
+    {"cancel_while_paused", usual,
+     {{PrintRequest::pause, 4000}, {PrintRequest::cancel, 0, minute_ms}},
+     PrintResult::cancelled, "annulée"_latin1, Tail::switch_off, true},
+    {"pause_before_the_first_line", usual,
+     {{PrintRequest::pause, 0, 10}, {PrintRequest::resume, 0, 2 * minute_ms}},
+     PrintResult::printed, "", Tail::none, false},
+    {"pause_in_the_heating_wait", usual,
+     {{PrintRequest::pause, 0, 0, true}, {PrintRequest::resume, 0, 2 * minute_ms}},
+     PrintResult::printed, "", Tail::none, false},
+    {"pause_mid_layer_twice", usual,
+     {{PrintRequest::pause, 3000},
+      {PrintRequest::resume, 0, 2 * minute_ms},
+      {PrintRequest::pause, 9000},
+      {PrintRequest::resume, 0, 2 * minute_ms}},
+     PrintResult::printed, "", Tail::none, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, PrintFaults, ::testing::ValuesIn(fault_cases),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
