@@ -3,13 +3,14 @@
 #include <charconv>
 
 #include "platform/display_text.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 
 bool ExchangeLog::open(const std::string& path, std::string& error) {
   file_.open(path, std::ios::out | std::ios::trunc | std::ios::binary);
   if (!file_) {
-    error = "impossible de cr\xE9" "er le journal " + platform::shown_name(path);
+    error = "impossible de créer le journal "_latin1 + platform::shown_name(path);
     return false;
   }
   return true;
@@ -57,7 +58,7 @@ std::string ExchangeLog::kept() const {
       auto byte = static_cast<unsigned char>(c);
       if (byte < 0x20 || byte == 0x7F) {
         const char hex[] = "0123456789ABCDEF";
-        text += "\\x";
+        text += "\\x"_latin1;
         text += hex[byte >> 4];
         text += hex[byte & 0xF];
       } else {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <vector>
+#include "text/latin1_literal.h"
 
 // The options of printing over a serial port, taken out of the arguments
 // before the rest is read.
@@ -28,13 +29,13 @@ std::string take_print_options(const std::vector<std::string>& arguments,
                                PrintOptions& options, std::vector<std::string>& rest);
 
 // Its lines of --help; a constant, ready before any other static text.
-inline constexpr char print_usage_text[] =
-    "  --print PORT          imprime le fichier sur l'imprimante branch\xE9" "e \xE0 PORT\n"
-    "                        (/dev/ttyUSB0, COM3; auto: le seul port trouv\xE9)\n"
-    "  --baud N              vitesse du port, 115200 par d\xE9" "faut (souvent 250000)\n"
-    "  --from FICHIER        avec --print: imprime ce fichier G-code, sans en g\xE9n\xE9rer\n"
-    "  --log FICHIER         avec --print: note tout l'\xE9" "change avec l'imprimante\n"
-    "  --ports               liste les ports s\xE9rie trouv\xE9s\n";
+inline constexpr const char* print_usage_text =
+    "  --print PORT          imprime le fichier sur l'imprimante branchée à PORT\n"
+    "                        (/dev/ttyUSB0, COM3; auto: le seul port trouvé)\n"
+    "  --baud N              vitesse du port, 115200 par défaut (souvent 250000)\n"
+    "  --from FICHIER        avec --print: imprime ce fichier G-code, sans en générer\n"
+    "  --log FICHIER         avec --print: note tout l'échange avec l'imprimante\n"
+    "  --ports               liste les ports série trouvés\n"_latin1;
 
 
 }  // namespace front

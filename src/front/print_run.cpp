@@ -74,7 +74,7 @@ class CommandLineWatch final : public printer::PrintObserver {
   }
 
   void clear() {
-    if (shown_) (void)platform::write_error_text("\r\x1B[K");
+    if (shown_) (void)platform::write_error_text("\r[K"_latin1);
     shown_ = false;
   }
 
@@ -94,7 +94,7 @@ class CommandLineWatch final : public printer::PrintObserver {
     status.seconds_left = time_left_.seconds_left(plan_.total_seconds());
     std::string line = print_progress_line(status, columns > 0 ? columns : assumed_columns);
     // A terminal gone (SIGHUP) only ends the showing, never the print.
-    if (!platform::write_error_text("\r" + line + "\x1B[K")) show_ = false;
+    if (!platform::write_error_text("\r" + line + "[K"_latin1)) show_ = false;
     shown_ = true;
   }
 
@@ -113,7 +113,7 @@ class CommandLineWatch final : public printer::PrintObserver {
 int list_ports_command() {
   std::vector<platform::FoundSerialPort> found = platform::find_serial_ports("");
   if (found.empty()) {
-    write_error_line("aucun port s\xE9rie trouv\xE9 (l'imprimante est-elle branch\xE9" "e ?)");
+    write_error_line("aucun port série trouvé (l'imprimante est-elle branchée ?)"_latin1);
     return 0;
   }
   return output_status(platform::write_output_text(ports_listing(found)));
@@ -164,7 +164,7 @@ int run_generate_then_print(const CommandLine& command) {
   if (platform::names_a_stream(command.output_path)) {
     write_error_line("--print imprime un fichier ordinaire: " +
                      platform::shown_name(command.output_path) +
-                     " est un tube ou un p\xE9riph\xE9rique");
+                     " est un tube ou un périphérique"_latin1);
     return usage_exit_code;
   }
   // The port first: a port that cannot be had is said before the minutes

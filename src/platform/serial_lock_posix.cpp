@@ -11,6 +11,7 @@
 
 #include "platform/display_text.h"
 #include "platform/serial_port.h"
+#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -95,8 +96,8 @@ void set_serial_lock_directory(const std::string& directory) {
 
 std::string SerialLock::busy_message(const std::string& name) {
   return "le port " + shown_name(name) +
-         " est d\xE9j\xE0 utilis\xE9 par un autre programme (si un serveur "
-         "d'impression le tient, envoyez-lui le fichier avec --send)";
+         " est déjà utilisé par un autre programme (si un serveur "
+         "d'impression le tient, envoyez-lui le fichier avec --send)"_latin1;
 }
 
 bool SerialLock::take(const std::string& device, const std::string& name,

@@ -51,8 +51,8 @@ bool resolve_device(const std::string& name, std::string& device, std::string& e
   char resolved[PATH_MAX];
   if (!realpath(name.c_str(), resolved)) {
     if (errno == ENOENT || errno == ENOTDIR)
-      error = port_text(name) + " n'existe pas (l'imprimante est-elle branch\xE9" "e ? "
-              "voir visor-gcode --ports)";
+      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ? "
+              "voir visor-gcode --ports)"_latin1;
     else
       error = port_text(name) + " est inaccessible: " + std::strerror(errno);
     return false;
@@ -79,10 +79,10 @@ bool check_kind(const std::string& name, const std::string& device, std::string&
   }
   if (!S_ISCHR(status.st_mode)) {
     const char* kind = S_ISDIR(status.st_mode)    ? "un dossier"
-                       : S_ISFIFO(status.st_mode) ? "un tube nomm\xE9"
+                       : S_ISFIFO(status.st_mode) ? "un tube nommé"_latin1
                        : S_ISREG(status.st_mode)  ? "un fichier ordinaire"
-                                                  : "un fichier sp\xE9" "cial";
-    error = shown_name(name) + " n'est pas un port s\xE9rie, c'est " + kind;
+                                                  : "un fichier spécial"_latin1;
+    error = shown_name(name) + " n'est pas un port série, c'est "_latin1 + kind;
     return false;
   }
   if (is_own_terminal(status)) {
@@ -97,7 +97,7 @@ bool check_kind(const std::string& name, const std::string& device, std::string&
 bool configure(int fd, const std::string& name, int baud, std::string& error) {
   struct termios2 modes {};
   if (ioctl(fd, TCGETS2, &modes) != 0) {
-    error = port_text(name) + " ne se r\xE8gle pas: " + std::strerror(errno);
+    error = port_text(name) + " ne se règle pas: "_latin1 + std::strerror(errno);
     return false;
   }
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
@@ -144,14 +144,14 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
     else if (code == EBUSY)
       error = SerialLock::busy_message(name);
     else if (code == ENOENT || code == ENXIO || code == ENODEV)
-      error = port_text(name) + " n'existe pas (l'imprimante est-elle branch\xE9" "e ?)";
+      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ?)"_latin1;
     else
       error = port_text(name) + " ne s'ouvre pas: " + std::strerror(code);
     state_->lock.release();
     return false;
   }
   if (!isatty(fd)) {
-    error = shown_name(name) + " n'est pas un port s\xE9rie";
+    error = shown_name(name) + " n'est pas un port série"_latin1;
     ::close(fd);
     state_->lock.release();
     return false;
@@ -188,7 +188,7 @@ bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& e
       error = "l'envoi sur " + port_text(state_->name) + " ne passe plus";
       return false;
     }
-    error = "l'envoi sur " + port_text(state_->name) + " a \xE9" "chou\xE9: " +
+    error = "l'envoi sur " + port_text(state_->name) + " a échoué: "_latin1 +
             std::strerror(errno);
     return false;
   }
@@ -204,7 +204,7 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
   int ready = poll(watched, 3, timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return ReadStatus::woken;
-    error = "l'attente sur " + port_text(state_->name) + " a \xE9" "chou\xE9: " +
+    error = "l'attente sur " + port_text(state_->name) + " a échoué: "_latin1 +
             std::strerror(errno);
     return ReadStatus::failed;
   }
@@ -219,7 +219,7 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
     // An unplugged adapter reads as an end or as EIO.
     if (got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV)
       return ReadStatus::closed;
-    error = "la lecture sur " + port_text(state_->name) + " a \xE9" "chou\xE9: " +
+    error = "la lecture sur " + port_text(state_->name) + " a échoué: "_latin1 +
             std::strerror(errno);
     return ReadStatus::failed;
   }

@@ -8,6 +8,7 @@
 #include "platform/display_text.h"
 #include "platform/stop_signals_win32.h"
 #include "platform/wide_text_win32.h"
+#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -70,8 +71,8 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   state_->name = name;
   std::wstring path;
   if (!device_path(name, path)) {
-    error = shown_name(name) + " n'est pas un port s\xE9rie (COM1, COM2, ...; voir "
-            "visor-gcode --ports)";
+    error = shown_name(name) + " n'est pas un port série (COM1, COM2, ...; voir "
+            "visor-gcode --ports)"_latin1;
     return false;
   }
   // No sharing: a second program is refused while this one holds it.
@@ -80,11 +81,11 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-      error = port_text(name) + " n'existe pas (l'imprimante est-elle branch\xE9" "e ? "
-              "voir visor-gcode --ports)";
+      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ? "
+              "voir visor-gcode --ports)"_latin1;
     else if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)
       error = "le port " + shown_name(name) +
-              " est d\xE9j\xE0 utilis\xE9 par un autre programme";
+              " est déjà utilisé par un autre programme"_latin1;
     else
       error = port_text(name) + " ne s'ouvre pas: " + system_message(code);
     return false;
@@ -92,7 +93,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   DCB control {};
   control.DCBlength = sizeof control;
   if (!GetCommState(handle, &control)) {
-    error = port_text(name) + " ne se r\xE8gle pas: " + system_message(GetLastError());
+    error = port_text(name) + " ne se règle pas: "_latin1 + system_message(GetLastError());
     CloseHandle(handle);
     return false;
   }
@@ -117,7 +118,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
     return false;
   }
   if (!set_read_wait(handle, 100)) {
-    error = port_text(name) + " ne se r\xE8gle pas: " + system_message(GetLastError());
+    error = port_text(name) + " ne se règle pas: "_latin1 + system_message(GetLastError());
     CloseHandle(handle);
     return false;
   }
@@ -132,7 +133,7 @@ bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& e
     DWORD written = 0;
     if (!WriteFile(state_->handle, bytes, static_cast<DWORD>(length), &written, nullptr) ||
         written == 0) {
-      error = "l'envoi sur " + port_text(state_->name) + " a \xE9" "chou\xE9";
+      error = "l'envoi sur " + port_text(state_->name) + " a échoué"_latin1;
       return false;
     }
     bytes += written;
