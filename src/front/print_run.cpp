@@ -11,6 +11,7 @@
 #include "front/outcome_message.h"
 #include "front/port_link.h"
 #include "front/print_progress_line.h"
+#include "platform/console_keys.h"
 #include "platform/display_text.h"
 #include "platform/file_system.h"
 #include "platform/stop_signals.h"
@@ -27,19 +28,23 @@ using Clock = std::chrono::steady_clock;
 // Where the terminal does not tell its width.
 constexpr int assumed_columns = 80;
 
-// Ctrl-C and SIGTERM cancel; the session then switches the printer off.
-class SignalControl final : public printer::PrintControl {
+// Ctrl-C and SIGTERM cancel, the session then switches the printer off;
+// a key on the terminal (with Enter on Linux) pauses and resumes.
+class CommandLineControl final : public printer::PrintControl {
  public:
   printer::PrintRequest take_request() override {
     if (!cancelled_ && platform::stop_signal() != 0) {
       cancelled_ = true;
       return printer::PrintRequest::cancel;
     }
-    return printer::PrintRequest::none;
+    if (cancelled_ || platform::take_console_key() == 0) return printer::PrintRequest::none;
+    paused_ = !paused_;
+    return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
   }
 
  private:
   bool cancelled_ = false;
+  bool paused_ = false;
 };
 
 // The progress line on standard error, and the log.
@@ -145,10 +150,14 @@ int print_file(platform::SerialPort& port, const std::string& path, bool own_fil
   (void)platform::write_error_text("Impression de "_latin1 + platform::shown_name(path) +
                                    " sur " + platform::shown_name(port.name()) + " à "_latin1 +
                                    std::to_string(options.baud) +
-                                   " bauds (Ctrl-C: annuler)\n");
-  SignalControl control;
+                                   " bauds (Ctrl-C: annuler" +
+                                   (platform::console_keys_readable()
+                                        ? "; Entrée: pause et reprise)\n"_latin1
+                                        : ")\n"));
+  CommandLineControl control;
+  bool keys = platform::console_keys_readable();
   CommandLineWatch watch(job.plan(), job.log(), platform::error_stream_is_terminal());
-  printer::PrintOutcome outcome = job.run(port, false, control, watch, options);
+  printer::PrintOutcome outcome = job.run(port, keys, control, watch, options);
   watch.clear();
   (void)platform::write_error_text(job.failure_details(outcome) + job.end_text(outcome) + "\n");
   return print_exit_status(outcome, port);
