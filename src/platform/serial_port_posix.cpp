@@ -92,24 +92,76 @@ bool check_kind(const std::string& name, const std::string& device, std::string&
   return true;
 }
 
-// Raw 8N1, no flow control, the rate set through the kernel's call that
-// takes any number of bits a second (250000 has no B constant).
-bool configure(int fd, const std::string& name, int baud, std::string& error) {
-  struct termios2 modes {};
-  if (ioctl(fd, TCGETS2, &modes) != 0) {
-    error = port_text(name) + " ne se règle pas: "_latin1 + std::strerror(errno);
-    return false;
-  }
+// The modes of a raw 8N1 port without flow control, in either structure.
+template <typename Modes>
+void make_raw(Modes& modes) {
   modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
                      IXOFF | IXANY | INPCK);
   modes.c_oflag &= ~OPOST;
   modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   modes.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
-  modes.c_cflag |= CS8 | CREAD | CLOCAL | HUPCL | BOTHER | (BOTHER << IBSHIFT);
-  modes.c_ispeed = static_cast<speed_t>(baud);
-  modes.c_ospeed = static_cast<speed_t>(baud);
+  modes.c_cflag |= CS8 | CREAD | CLOCAL | HUPCL;
   modes.c_cc[VMIN] = 0;
   modes.c_cc[VTIME] = 0;
+}
+
+// The classic call knows only the rates that have a constant.
+speed_t rate_constant(int baud) {
+  struct Rate {
+    int baud;
+    speed_t constant;
+  } const rates[] = {{9600, B9600},     {19200, B19200},     {38400, B38400},
+                     {57600, B57600},   {115200, B115200},   {230400, B230400},
+                     {460800, B460800}, {500000, B500000},   {921600, B921600},
+                     {1000000, B1000000}};
+  for (const Rate& rate : rates)
+    if (rate.baud == baud) return rate.constant;
+  return 0;
+}
+
+// Where the kernel's call for any rate is missing (an emulator that does
+// not pass it on): the classic call, for the rates it has.
+bool configure_classic(int fd, const std::string& name, int baud, std::string& error) {
+  std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
+                        " bauds (le système ne sait pas la régler)"_latin1;
+  speed_t constant = rate_constant(baud);
+  struct termios modes {};
+  if (constant == 0) {
+    error = refused;
+    return false;
+  }
+  if (ioctl(fd, TCGETS, &modes) != 0) {
+    error = port_text(name) + " ne se règle pas: "_latin1 + std::strerror(errno);
+    return false;
+  }
+  make_raw(modes);
+  modes.c_cflag |= constant;
+  struct termios set {};
+  if (ioctl(fd, TCSETS, &modes) != 0 || ioctl(fd, TCGETS, &set) != 0 ||
+      (set.c_cflag & CBAUD) != constant) {
+    error = refused;
+    return false;
+  }
+  return true;
+}
+
+// Raw 8N1, no flow control, the rate set through the kernel's call that
+// takes any number of bits a second (250000 has no B constant).
+bool configure(int fd, const std::string& name, int baud, std::string& error) {
+  struct termios2 modes {};
+  if (ioctl(fd, TCGETS2, &modes) != 0) {
+    if (errno == ENOSYS || errno == ENOTTY || errno == EINVAL) {
+      if (!configure_classic(fd, name, baud, error)) return false;
+      ioctl(fd, TCFLSH, TCIOFLUSH);
+      return true;
+    }
+    error = port_text(name) + " ne se règle pas: "_latin1 + std::strerror(errno);
+    return false;
+  }
+  make_raw(modes);
+  modes.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+  modes.c_ispeed = static_cast<speed_t>(baud);
+  modes.c_ospeed = static_cast<speed_t>(baud);
   std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
                         " bauds";
   if (ioctl(fd, TCSETS2, &modes) != 0) {

@@ -134,7 +134,17 @@ TEST_F(SerialPortTest, SetsAnyRateTheDriverTakes) {
     PseudoTerminal printer;
     SerialPort port;
     std::string error;
-    EXPECT_TRUE(port.open(printer.slave(), baud, error)) << baud << ": " << error;
+    bool opened = port.open(printer.slave(), baud, error);
+#if VISOR_GCODE_EMULATED
+    // The emulator passes no call for any rate on: only the rates that have
+    // a constant, and a clear refusal of the others.
+    if (baud == 250000) {
+      EXPECT_FALSE(opened);
+      EXPECT_NE(error.find("refuse la vitesse de 250000 bauds"), std::string::npos) << error;
+      continue;
+    }
+#endif
+    EXPECT_TRUE(opened) << baud << ": " << error;
   }
 }
 
