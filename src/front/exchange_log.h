@@ -21,6 +21,8 @@ class ExchangeLog {
   bool open(const std::string& path, std::string& error);
   void add(printer::Direction direction, std::string_view line);
   void note(std::string_view text);  // a message of ours, into the file only
+  // Time stamps count from here: the port's first exchange.
+  void start_clock() { start_ = std::chrono::steady_clock::now(); }
   bool to_file() const { return file_.is_open(); }
   // The kept lines, oldest first, one a line.
   std::string kept() const;

@@ -48,6 +48,7 @@ printer::PrintOutcome PrintJob::run(platform::SerialPort& port, bool watch_conso
   printer::PrintTimings timings;
   printer::PortLabel label{port.name(), static_cast<unsigned>(options.baud)};
   auto start = std::chrono::steady_clock::now();
+  log_.start_clock();
   printer::PrintOutcome outcome = printer::run_print(link, lines_, control, observer, timings,
                                                      printer::steady_print_clock(), label);
   elapsed_seconds_ =
