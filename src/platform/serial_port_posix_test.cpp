@@ -1,6 +1,7 @@
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -170,6 +171,28 @@ TEST_F(SerialPortTest, ReadsWhatComesTimesOutAndSeesTheUnplug) {
   printer.close_master();
   EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, error),
             SerialPort::ReadStatus::closed);
+}
+
+TEST_F(SerialPortTest, APortTheUserMayNotOpenPointsToTheDialoutGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  PseudoTerminal printer;
+  ASSERT_EQ(chmod(printer.slave().c_str(), 0600), 0);
+  ASSERT_EQ(chmod(locks_.path().c_str(), 01777), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Another user, as a member of no group that may open the port.
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    SerialPort port;
+    std::string error;
+    bool opened = port.open(printer.slave(), 115200, error);
+    _exit(!opened && error.find("groupe dialout") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The refused user's lock is gone with the refusal.
+  EXPECT_TRUE(test_support::directory_entries(locks_.path()).empty());
 }
 
 TEST(SerialPortList, FindsLinksWithTheirDevicesAndTheUsbPortsOfATree) {
