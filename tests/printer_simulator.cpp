@@ -101,7 +101,8 @@ void PrinterSimulator::receive(std::string_view bytes, std::uint64_t now_ms) {
 }
 
 void PrinterSimulator::reject(const char* error, bool lose_request) {
-  say(std::string(error) + ", Last Line: " + number_text(last_number_));
+  // A lost request goes with its error line: only the ok comes through.
+  if (!lose_request) say(std::string(error) + ", Last Line: " + number_text(last_number_));
   // The firmware empties its receive buffer and asks for the next line.
   receive_.clear();
   if (!lose_request) say("Resend: " + number_text(last_number_ + 1));
@@ -140,6 +141,10 @@ void PrinterSimulator::read_line(std::string line) {
     return;
   }
   if (fires(fired_.silent_line, f.silent_line, number)) silent_ = true;
+  if (fires(fired_.stuck_line, f.stuck_line, number)) {
+    stuck_ = true;
+    return;
+  }
   if (fires(fired_.corrupt_line, f.corrupt_line, number) ||
       (f.always_corrupt_line != 0 && number == f.always_corrupt_line)) {
     line[line.size() / 2] ^= 0x08;
@@ -195,7 +200,7 @@ void PrinterSimulator::read_line(std::string line) {
 
 void PrinterSimulator::read_commands() {
   // The firmware reads lines between commands, while its queue has room.
-  while (!dead_ && !booting_ && !executing_ && queue_.size() < settings_.command_buffer) {
+  while (!dead_ && !booting_ && !stuck_ && !executing_ && queue_.size() < settings_.command_buffer) {
     const std::size_t end = receive_.find('\n');
     if (end == std::string::npos) return;
     std::string line = receive_.substr(0, end);
@@ -269,7 +274,7 @@ void PrinterSimulator::finish_current() {
 
 std::uint64_t PrinterSimulator::next_event_ms() const {
   if (disconnected_ || dead_) return never;
-  std::uint64_t next = std::min({done_at_, next_report_, boot_done_, next_wait_});
+  std::uint64_t next = std::min({done_at_, next_report_, boot_done_, next_wait_, next_auto_report_});
   return next;
 }
 
@@ -288,6 +293,7 @@ void PrinterSimulator::advance_to(std::uint64_t now_ms) {
       say("echo: Last Updated: 2026-01-01 | Author: (simulator)");
       say("echo: Free Memory: 4096  PlannerBufferBytes: 1232");
       if (settings_.idle_wait) next_wait_ = now_ + 1000;
+      if (settings_.auto_report) next_auto_report_ = now_ + 1000;
     } else if (next == done_at_) {
       finish_current();
     } else if (next == next_report_) {
@@ -299,6 +305,9 @@ void PrinterSimulator::advance_to(std::uint64_t now_ms) {
         say("echo:busy: processing");
         next_report_ = now_ + 2000;
       }
+    } else if (next == next_auto_report_) {
+      say(temperature_report());
+      next_auto_report_ = now_ + 1000;
     } else if (next == next_wait_) {
       say("wait");
       next_wait_ = now_ + 1000;

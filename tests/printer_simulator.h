@@ -34,6 +34,7 @@ struct SimulatorFaults {
   std::uint64_t disconnect_line = 0;     // the port goes away
   std::uint64_t silent_line = 0;         // from it on, nothing is answered
   std::uint64_t always_corrupt_line = 0;  // damaged at every arrival
+  std::uint64_t stuck_line = 0;  // from it on no line is read; reports go on
   std::uint64_t long_line = 0;  // a long move: it takes long_line_ms
   std::uint64_t long_line_ms = 0;
   bool never_answer = false;
@@ -50,6 +51,7 @@ struct SimulatorSettings {
   bool emergency_parser = true;      // M108 acts as soon as it arrives
   bool idle_wait = false;            // "wait" every second when idle
   bool advanced_ok = false;          // "ok N<n> P.. B.."
+  bool auto_report = false;          // temperatures every second (M155 S1)
   SimulatorFaults faults;
 };
 
@@ -110,6 +112,8 @@ class PrinterSimulator {
   bool dead_ = false;
   bool disconnected_ = false;
   bool silent_ = false;
+  bool stuck_ = false;
+  std::uint64_t next_auto_report_ = never;
   int lost_requests_ = 0;
   std::uint64_t next_wait_ = never;
   double nozzle_ = 20, nozzle_target_ = 0, bed_ = 20, bed_target_ = 0;

@@ -19,7 +19,8 @@ struct PrintProgress {
   std::uint64_t acknowledged_lines = 0;
   std::uint64_t total_lines = 0;
   // The last acknowledged line: its line number in the file (0 before the
-  // first) and its text, so that a watcher can follow layers and times.
+  // first) and its text, so that a watcher can follow layers and times;
+  // the text is valid during the call only.
   std::uint64_t file_line = 0;
   std::string_view text;
   Temperatures temperatures;

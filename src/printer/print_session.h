@@ -22,9 +22,10 @@ struct PrintOutcome {
   std::string message;
   // The printer's own line when it stopped the print, as it came.
   std::string printer_said;
-  // File line number of the line sent but not acknowledged when the print
-  // stopped (0: none was in flight), and of the last line acknowledged (0:
-  // none); how many of the file's lines were acknowledged.
+  // File line number where the print stopped: the line in flight, or else
+  // the last one acknowledged (0: no line of the file was sent, or the
+  // whole file was printed). Then the last line acknowledged (0: none), and
+  // how many of the file's lines were acknowledged.
   std::uint64_t stopped_at_file_line = 0;
   std::uint64_t last_acknowledged_file_line = 0;
   std::uint64_t acknowledged_lines = 0;
@@ -48,7 +49,7 @@ struct PortLabel {
 // the line numbers, streams |source|, and after a cancel or a failure on a
 // working port switches heaters, fan and motors off.
 PrintOutcome run_print(SerialLink& link, PrintLines& source, PrintControl& control,
-             PrintObserver& observer, const PrintTimings& timings,
-             const PrintClock& clock, const PortLabel& port);
+                       PrintObserver& observer, const PrintTimings& timings,
+                       const PrintClock& clock, const PortLabel& port);
 
 }  // namespace printer

@@ -96,6 +96,8 @@ struct FaultCase {
   Tail tail;                 // what the printer executed after the file's lines
   bool switched_off;
   const char* told = "";  // among the messages shown during the print
+  // Replies were lost for good: oks of rejected lines counted as taken.
+  bool acknowledged_unexecuted = false;
 };
 
 void usual(SimulatorSettings&, printer::PrintTimings&) {}
@@ -145,8 +147,15 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_EQ(outcome.acknowledged_lines, prefix_lines);
   } else {
     // Acknowledged lines were executed; at most the one in flight more.
-    EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
+    if (!c.acknowledged_unexecuted) {
+      EXPECT_LE(outcome.acknowledged_lines, executed.file_lines);
+    }
     EXPECT_LE(executed.file_lines, outcome.acknowledged_lines + 1);
+    // The file's lines are its lines in order here: where it stopped is the
+    // last one acknowledged or the one after it.
+    EXPECT_EQ(outcome.last_acknowledged_file_line, outcome.acknowledged_lines);
+    EXPECT_GE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line);
+    EXPECT_LE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line + 1);
   }
   if (c.told[0] != '\0') {
     bool told = false;
@@ -244,6 +253,19 @@ const FaultCase fault_cases[] = {
     {"stops_answering",
      [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.silent_line = 3000; },
      {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, false},
+    {"stuck_printer_still_reporting_temperatures",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.auto_report = true;
+       s.faults.stuck_line = 3000;
+     },
+     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::none, false},
+    {"request_outside_the_history",
+     [](SimulatorSettings& s, printer::PrintTimings& t) {
+       t.history_lines = 2;
+       s.faults.resend_back_line = 2000;
+     },
+     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, true, "",
+     true},
     {"line_refused_again_and_again",
      [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.always_corrupt_line = 3000; },
      {}, PrintResult::failed, "refusée 10 fois de suite"_latin1, Tail::switch_off, true},
@@ -261,6 +283,14 @@ const FaultCase fault_cases[] = {
      {{PrintRequest::cancel, 0, 0, true}},
      PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::heating_break, true,
      "le chauffage s'arrêtera à la fin de l'attente"_latin1},
+    {"cancel_again_while_the_heater_waits",
+     [](SimulatorSettings& s, printer::PrintTimings&) {
+       s.emergency_parser = false;
+       s.heating_ms = 10 * minute_ms;
+     },
+     {{PrintRequest::cancel, 0, 0, true}, {PrintRequest::cancel, 0, 20000}},
+     PrintResult::cancelled, "n'a pas confirmé l'arrêt du chauffage"_latin1, Tail::heating_break,
+     false},
     {"cancel_mid_layer", usual,
      {{PrintRequest::cancel, 5000}},
      PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::switch_off, true},
@@ -285,5 +315,146 @@ INSTANTIATE_TEST_SUITE_P(Table, PrintFaults, ::testing::ValuesIn(fault_cases),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+
+namespace {
+
+// One print of the prefix's first lines, for the rules the table only
+// shows through their result.
+struct SmallRun {
+  explicit SmallRun(const SimulatorSettings& settings, std::vector<ScriptedControl::Step> steps = {})
+      : simulator(settings), link(simulator), observer(link), control(observer, link, std::move(steps)) {}
+
+  printer::PrintOutcome run(std::size_t lines = 300, std::size_t lines_once_open = 0) {
+    test_support::write_file(dir.file("small.g"), text_of(lines));
+    std::string error;
+    EXPECT_TRUE(source.open(dir.file("small.g"), printer::LineRules::verbatim, error)) << error;
+    if (lines_once_open != 0) test_support::write_file(dir.file("small.g"), text_of(lines_once_open));
+    return printer::run_print(link, source, control, observer, timings, link, {"COM3", 250000});
+  }
+  static std::string text_of(std::size_t lines) {
+    std::string bytes;
+    for (std::size_t i = 0; i < lines; ++i) bytes += known_prefix()[i] + "\n";
+    return bytes;
+  }
+  std::size_t sent_count(const std::string& part) const {
+    std::size_t n = 0;
+    for (const std::string& line : observer.sent) n += line.find(part) != std::string::npos;
+    return n;
+  }
+
+  test_support::TempDir dir;
+  printer::FileLines source;
+  printer::PrintTimings timings;
+  PrinterSimulator simulator;
+  test_support::SimulatedPrinterLink link;
+  test_support::RecordingObserver observer;
+  ScriptedControl control;
+};
+
+SimulatorSettings instant() {
+  SimulatorSettings s;
+  s.reset_ms = 500;
+  s.heating_ms = 2000;
+  return s;
+}
+
+TEST(PrintRules, RequestsThatCameBeforeOurResendAreOneRequest) {
+  SimulatorSettings settings = instant();
+  settings.faults.resend_burst_line = 100;
+  SmallRun run(settings);  // the whole burst arrives at once
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  EXPECT_EQ(run.sent_count("N100 "), 2u);
+  EXPECT_EQ(run.observer.sent.size(), 300u + 2);
+}
+
+TEST(PrintRules, ALostOkIsRecoveredByANumberedM105AfterTheSilence) {
+  SimulatorSettings settings = instant();
+  settings.faults.lost_ok_line = 100;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  ASSERT_EQ(run.sent_count("M105"), 1u);
+  std::size_t probe = 0;
+  while (run.observer.sent[probe].find("M105") == std::string::npos) ++probe;
+  EXPECT_EQ(run.observer.sent[probe].rfind("N101 M105*", 0), 0u) << run.observer.sent[probe];
+  EXPECT_EQ(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 30000u);
+}
+
+TEST(PrintRules, WaitWithALineUnacknowledgedRecoversAtOnce) {
+  SimulatorSettings settings = instant();
+  settings.faults.lost_ok_line = 100;
+  settings.idle_wait = true;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  std::size_t probe = 0;
+  while (run.observer.sent[probe].find("M105") == std::string::npos) ++probe;
+  EXPECT_LE(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 2000u);
+}
+
+TEST(PrintRules, AHeatingWaitOutlastsTheSilenceAndShowsTheTemperature) {
+  SimulatorSettings settings = instant();
+  settings.heating_ms = 10 * 60 * 1000;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  EXPECT_EQ(run.sent_count("M105"), 0u);
+  EXPECT_TRUE(run.observer.saw_heating_wait);
+  EXPECT_TRUE(run.observer.saw_temperature);
+  EXPECT_GE(run.link.now_ms(), 10u * 60 * 1000);
+}
+
+TEST(PrintRules, TheBoardIsProbedWhenItPrintsNoBanner) {
+  SimulatorSettings settings = instant();
+  settings.resets_on_open = false;
+  SmallRun run(settings);
+  EXPECT_EQ(run.run().result, PrintResult::printed);
+  ASSERT_FALSE(run.observer.sent.empty());
+  EXPECT_EQ(run.observer.sent[0], "N0 M110 N0*125");
+  EXPECT_EQ(run.observer.sent_at_ms[0], 3000u);  // after the banner's wait
+}
+
+TEST(PrintRules, NeverAnsweringStopsAfterTheProbesWithThePortAndRate) {
+  SimulatorSettings settings = instant();
+  settings.faults.never_answer = true;
+  SmallRun run(settings);
+  const printer::PrintOutcome outcome = run.run();
+  EXPECT_TRUE(outcome.never_answered);
+  EXPECT_EQ(outcome.message, "l'imprimante ne répond pas sur COM3 à 250000 bauds"_latin1);
+  EXPECT_EQ(run.link.now_ms(), 10000u);
+  EXPECT_EQ(run.sent_count("M110"), 4u);  // at 3, 5, 7 and 9 s
+  EXPECT_TRUE(run.simulator.executed().empty());
+}
+
+TEST(PrintRules, AFileThatChangesDuringThePrintStopsItAndSwitchesOff) {
+  SmallRun run(instant());
+  const printer::PrintOutcome outcome = run.run(300, 120);
+  EXPECT_EQ(outcome.result, PrintResult::failed);
+  EXPECT_NE(outcome.message.find("a changé pendant l'impression"_latin1), std::string::npos)
+      << outcome.message;
+  EXPECT_TRUE(outcome.switched_off);
+  const Executed executed = split_executed(run.simulator.executed(), known_prefix());
+  EXPECT_EQ(executed.file_lines, 120u);
+  EXPECT_EQ(executed.after, switch_off);
+}
+
+TEST(PrintRules, ALostOkInTheSwitchOffIsConfirmedByTheNextOneOnly) {
+  // Cancelled after line 100: the switch-off is M110 (101), M104 S0 (102),
+  // M140 S0, M107 and M84 (105).
+  struct Case {
+    std::uint64_t lost;
+    bool confirmed;
+  } const cases[] = {{102, true}, {105, false}};
+  for (const Case& c : cases) {
+    SimulatorSettings settings = instant();
+    settings.faults.lost_ok_line = c.lost;
+    SmallRun run(settings, {{PrintRequest::cancel, 100}});
+    const printer::PrintOutcome outcome = run.run();
+    EXPECT_EQ(outcome.result, PrintResult::cancelled);
+    EXPECT_EQ(outcome.switched_off, c.confirmed) << c.lost << ": " << outcome.message;
+    const Executed executed = split_executed(run.simulator.executed(), known_prefix());
+    EXPECT_EQ(executed.file_lines, 100u);
+    EXPECT_EQ(executed.after, switch_off);
+  }
+}
 
 }  // namespace

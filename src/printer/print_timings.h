@@ -11,8 +11,9 @@ struct PrintTimings {
   using ms = std::chrono::milliseconds;
   // After opening: how long a resetting board takes to print its banner.
   ms banner_wait{3000};
-  // A board that did not reset is probed with a numbered M110 this often,
-  // for this long in all, before it counts as not answering.
+  // A board that did not reset is probed with a numbered M110 this often;
+  // without an answer this long after the opening (the banner's wait
+  // included), the printer does not answer.
   ms probe_interval{2000};
   ms probe_total{10000};
   // No acknowledgement for this long outside a heating wait: send M105.
@@ -26,8 +27,8 @@ struct PrintTimings {
   // After M108 in a heating wait: how long the wait may go on before the
   // user is told that the firmware only reads it once the wait is over.
   ms heating_interrupt_grace{5000};
-  // Once the print has failed, how long each switch-off command may wait
-  // for its acknowledgement before the switch-off is given up.
+  // After a cancel or a failure, how long a switch-off command may wait for
+  // its acknowledgement (one lost answer is skipped, a second ends it).
   ms switch_off_wait{10000};
   // The longest wait on the port while nothing is due, so that the control
   // is polled even where the port cannot be woken.

@@ -142,6 +142,10 @@ PrinterReply read_reply(std::string_view raw) {
   }
   if (starts_with(line, "Error:") || starts_with(line, "error:")) {
     reply.kind = ReplyKind::error;
+    // A rejected line: "..., Last Line: 9" names the last one taken.
+    const std::size_t last = line.rfind("Last Line:");
+    if (last != std::string_view::npos)
+      reply.has_number = read_request_number(line.substr(last + 10), reply.number);
     return reply;
   }
   if (starts_with(line, "T:") || starts_with(line, "T0:")) {

@@ -23,7 +23,8 @@ enum class ReplyKind {
 
 struct PrinterReply {
   ReplyKind kind = ReplyKind::other;
-  // The line number of a resend request, or of an ok that names one.
+  // The line number of a resend request, of an ok that names one, or the
+  // last line taken that an error names.
   bool has_number = false;
   std::uint64_t number = 0;
   bool has_temperatures = false;

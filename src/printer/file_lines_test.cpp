@@ -1,0 +1,137 @@
+#include "printer/file_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test_support.h"
+#include "text/latin1_literal.h"
+
+namespace {
+
+using printer::LineRead;
+using printer::LineRules;
+
+// Every line the source gives, with its line number in the file.
+std::vector<std::pair<std::uint64_t, std::string>> all_lines(printer::FileLines& source) {
+  std::vector<std::pair<std::uint64_t, std::string>> out;
+  std::string_view text;
+  std::uint64_t line = 0;
+  LineRead read;
+  while ((read = source.next(text, line)) == LineRead::line) out.emplace_back(line, text);
+  EXPECT_EQ(read, LineRead::end) << source.error();
+  return out;
+}
+
+TEST(FileLines, AnotherFileLosesCommentsCarriageReturnsAndBlankLines) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("any.gcode");
+  test_support::write_file(path,
+                           "; sliced elsewhere\r\n"
+                           "G28 ; home\r\n"
+                           "\r\n"
+                           "   \t\n"
+                           "  M104 S200\t\n"
+                           "G1 X10 Y10;move\n"
+                           ";;;\n"
+                           "M84");  // no line feed at the end
+  printer::FileLines source;
+  std::string error;
+  ASSERT_TRUE(source.open(path, LineRules::cleaned, error)) << error;
+  EXPECT_EQ(source.total_lines(), 4u);
+  const std::vector<std::pair<std::uint64_t, std::string>> expected = {
+      {2, "G28"}, {5, "M104 S200"}, {6, "G1 X10 Y10"}, {8, "M84"}};
+  EXPECT_EQ(all_lines(source), expected);
+}
+
+TEST(FileLines, TheProgramsOwnFileGoesAsItIs) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("rodeza0.g");
+  test_support::write_file(path, "G90\nG1 F600 X-70.000 Y72.000 Z0.000\nM109 S200\n");
+  printer::FileLines source;
+  std::string error;
+  ASSERT_TRUE(source.open(path, LineRules::verbatim, error)) << error;
+  const std::vector<std::pair<std::uint64_t, std::string>> expected = {
+      {1, "G90"}, {2, "G1 F600 X-70.000 Y72.000 Z0.000"}, {3, "M109 S200"}};
+  EXPECT_EQ(all_lines(source), expected);
+}
+
+TEST(FileLines, RefusesBeforeAnythingIsSentWithTheLineNumber) {
+  const std::string longest_fitting(95 - std::string("N1000 *255").size(), 'G');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string message;  // ISO-8859-1
+  } const cases[] = {
+      {"numbered", "G28\nM104 S200\nN12 G1 X1\n", "x.g, ligne 3 : la ligne porte déjà un numéro"_latin1},
+      {"numbered after blanks", "G28\n  n7 G1 X1\n", "x.g, ligne 2 : la ligne porte déjà un numéro"_latin1},
+      {"checksum", "G28\nG1 X1*45\n", "x.g, ligne 2 : la ligne porte déjà une somme de contrôle"_latin1},
+      {"too long", "G28\n" + longest_fitting + "\n" + longest_fitting + "GG\n",
+       "x.g, ligne 3 : ligne trop longue pour l'imprimante (97 caractères"_latin1},
+      {"nothing to print", "; only\n\n;comments\n", "x.g ne contient aucune ligne à imprimer"_latin1},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("x.g"), c.bytes);
+    printer::FileLines source;
+    std::string error;
+    EXPECT_FALSE(source.open(dir.file("x.g"), LineRules::cleaned, error)) << c.name;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+  }
+}
+
+TEST(FileLines, TheNumbersOfALongFileCountInItsLinesLength) {
+  // 1,000 lines and the host's margin need four digits; 9,000 and the
+  // margin need five: the same line fits in the first file only.
+  const std::string line(95 - std::string("N1000 *255").size(), 'G');
+  for (const auto& [count, fits] : {std::pair{1000, true}, std::pair{9000, false}}) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += line + "\n";
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("x.g"), bytes);
+    printer::FileLines source;
+    std::string error;
+    EXPECT_EQ(source.open(dir.file("x.g"), LineRules::cleaned, error), fits) << count << error;
+  }
+}
+
+TEST(FileLines, AMissingFileIsRefused) {
+  test_support::TempDir dir;
+  printer::FileLines source;
+  std::string error;
+  EXPECT_FALSE(source.open(dir.file("missing.g"), LineRules::cleaned, error));
+  EXPECT_NE(error.find("impossible d'ouvrir"), std::string::npos) << error;
+}
+
+TEST(FileLines, AFileChangedAfterItsCheckStopsThePrint) {
+  struct Case {
+    const char* name;
+    std::string then;
+    std::size_t good_lines;
+  } const cases[] = {
+      {"a line more", "G28\nM104 S200\nG1 X1\nG1 X2\n", 3},
+      {"a line less", "G28\nM104 S200\n", 2},
+      {"a numbered line", "G28\nN5 M104 S200\nG1 X1\n", 1},
+  };
+  for (const Case& c : cases) {
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("x.g"), "G28\nM104 S200\nG1 X1\n");
+    printer::FileLines source;
+    std::string error;
+    ASSERT_TRUE(source.open(dir.file("x.g"), LineRules::cleaned, error)) << error;
+    test_support::write_file(dir.file("x.g"), c.then);
+    std::string_view text;
+    std::uint64_t line = 0;
+    std::size_t good = 0;
+    LineRead read;
+    while ((read = source.next(text, line)) == LineRead::line) ++good;
+    EXPECT_EQ(read, LineRead::failed) << c.name;
+    EXPECT_EQ(good, c.good_lines) << c.name;
+    EXPECT_NE(source.error().find("a changé pendant l'impression"_latin1), std::string::npos)
+        << c.name << ": " << source.error();
+  }
+}
+
+}  // namespace

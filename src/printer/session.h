@@ -1,0 +1,116 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "printer/line_history.h"
+#include "printer/print_session.h"
+#include "printer/printer_reply.h"
+
+// The state of one print between run_print's start and its outcome: what
+// was sent under which number, what the printer has taken, and what the
+// session waits for. Its parts are in session_*.cpp.
+namespace printer::session {
+
+using TimePoint = std::chrono::steady_clock::time_point;
+
+enum class Stage { starting, printing, switching_off, finished };
+
+class Session {
+ public:
+  Session(SerialLink& link, PrintLines& source, PrintControl& control, PrintObserver& observer,
+          const PrintTimings& timings, const PrintClock& clock, const PortLabel& port)
+      : link_(link), source_(source), control_(control), observer_(observer),
+        timings_(timings), clock_(clock), port_(port), history_(timings.history_lines) {}
+
+  PrintOutcome run();
+
+ private:
+  // Lines written and not yet acknowledged.
+  std::uint64_t outstanding() const { return send_pos_ > acked_ ? send_pos_ - 1 - acked_ : 0; }
+  bool in_heating_wait() const;
+  void life() { last_life_ = clock_.now(); }
+
+  void new_line(std::string_view text, std::uint64_t file_line);
+  void write_line(std::uint64_t number);
+  void pump();
+  void receive_lines();
+  void on_line(std::string_view line);
+  void on_ok(const PrinterReply& reply);
+  void on_resend(std::uint64_t number);
+  void acknowledge_up_to(std::uint64_t number);
+  void roll_back_to(std::uint64_t number);
+  void recover();
+  void check_deadlines();
+  TimePoint next_deadline() const;
+  void poll_control();
+  void report_progress();
+
+  void write_sync();
+  void fail(std::string message);
+  void lose_link();
+  void begin_switch_off(PrintResult result, std::string message);
+  void finish_switch_off(bool confirmed);
+  void finish(PrintResult result, std::string message);
+  void note_stop_position();
+
+  SerialLink& link_;
+  PrintLines& source_;
+  PrintControl& control_;
+  PrintObserver& observer_;
+  const PrintTimings& timings_;
+  const PrintClock& clock_;
+  const PortLabel& port_;
+
+  Stage stage_ = Stage::starting;
+  PrintOutcome outcome_;
+  bool stop_noted_ = false;
+  LineHistory history_;
+  std::string received_;
+
+  // Numbers: next_number_ is the next one a new line gets; send_pos_ the
+  // next one written (below next_number_ while lines are sent again);
+  // acked_ the last one the printer has taken.
+  std::uint64_t next_number_ = 0;
+  std::uint64_t send_pos_ = 0;
+  std::uint64_t acked_ = 0;
+  std::uint64_t in_flight_allowed_ = 1;
+
+  TimePoint start_deadline_{}, next_probe_{};
+  bool sync_written_ = false;
+  bool file_line_written_ = false;
+
+  bool resend_active_ = false;
+  bool resend_sent_ = false;
+  std::uint64_t resend_target_ = 0;
+  int resend_failures_ = 0;
+  // Each resend request is followed by an ok that stands for the rejected
+  // line, not for a good one.
+  int slot_oks_owed_ = 0;
+  // An error that named the last line taken, while its request is awaited.
+  std::uint64_t implied_request_ = 0;
+
+  // A line sent to get an answer after a silence: its ok stands for every
+  // line before it too, since the firmware takes numbers only in order.
+  bool probe_outstanding_ = false;
+  int silence_tries_ = 0;
+  TimePoint last_life_{}, last_recovery_{};
+
+  PrintProgress progress_;
+  bool source_done_ = false;
+
+  // The switch-off after a cancel or a failure.
+  std::vector<std::string> switch_off_commands_;
+  std::size_t switch_off_next_ = 0;
+  std::uint64_t switch_off_first_ = 0;
+  std::uint64_t switch_off_sync_ = 0;
+  bool switch_off_skipped_ = false;
+  bool interrupting_heating_ = false;
+  bool heating_told_ = false;
+  TimePoint heating_grace_end_{};
+};
+
+}  // namespace printer::session

@@ -1,0 +1,145 @@
+#include "printer/session.h"
+
+#include <algorithm>
+
+#include "printer/line_frame.h"
+
+// The session's loop, and every line it writes, new or sent again.
+namespace printer::session {
+
+namespace {
+
+// The firmware gives no ok until the target is reached.
+bool is_heating_wait(std::string_view text) {
+  for (const std::string_view word : {"M109", "M190", "M116"}) {
+    if (text.substr(0, word.size()) != word) continue;
+    if (text.size() == word.size()) return true;
+    const char after = text[word.size()];
+    if (after < '0' || after > '9') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Session::in_heating_wait() const {
+  if (stage_ == Stage::starting || outstanding() == 0) return false;
+  const SentLine* oldest = history_.find(acked_ + 1);
+  return oldest != nullptr && oldest->heating_wait;
+}
+
+void Session::new_line(std::string_view text, std::uint64_t file_line) {
+  const std::uint64_t number = next_number_++;
+  SentLine& line = history_.add(number);
+  frame_line(number, text, line.framed);
+  line.text_length = text.size();
+  line.text_begin = line.framed.rfind('*') - text.size();
+  line.framed.push_back('\n');
+  line.file_line = file_line;
+  line.heating_wait = is_heating_wait(text);
+  if (file_line != 0) file_line_written_ = true;
+  send_pos_ = number;
+  write_line(number);
+  ++send_pos_;
+}
+
+void Session::write_line(std::uint64_t number) {
+  const SentLine* line = history_.find(number);
+  if (line == nullptr) return;
+  if (resend_active_ && number == resend_target_) resend_sent_ = true;
+  observer_.exchanged(Direction::sent, line->without_line_feed());
+  life();
+  if (!link_.write_all(line->framed)) lose_link();
+}
+
+void Session::write_sync() {
+  if (!sync_written_) {
+    next_number_ = 0;
+    new_line("M110 N0", 0);
+    sync_written_ = true;
+  } else {
+    write_line(0);
+  }
+}
+
+void Session::pump() {
+  while (stage_ == Stage::printing || stage_ == Stage::switching_off) {
+    if (slot_oks_owed_ > 0 || outstanding() >= in_flight_allowed_) return;
+    if (send_pos_ < next_number_) {
+      if (stage_ == Stage::printing || send_pos_ >= switch_off_first_) {
+        write_line(send_pos_);
+        ++send_pos_;
+        continue;
+      }
+      // After a stop, lines the printer asked for again are not sent: the
+      // switch-off's M110 sets its line number anew.
+      if (outstanding() > 0) return;
+      acked_ = next_number_ - 1;
+      send_pos_ = next_number_;
+    }
+    if (stage_ == Stage::switching_off) {
+      if (switch_off_next_ < switch_off_commands_.size()) {
+        const std::uint64_t number = next_number_;
+        if (switch_off_commands_[switch_off_next_].rfind("M110", 0) == 0) switch_off_sync_ = number;
+        new_line(switch_off_commands_[switch_off_next_++], 0);
+        continue;
+      }
+      if (outstanding() == 0) finish_switch_off(true);
+      return;
+    }
+    if (progress_.paused) return;
+    if (source_done_) {
+      if (outstanding() == 0) finish(PrintResult::printed, {});
+      return;
+    }
+    std::string_view text;
+    std::uint64_t file_line = 0;
+    switch (source_.next(text, file_line)) {
+      case LineRead::line:
+        new_line(text, file_line);
+        break;
+      case LineRead::end:
+        source_done_ = true;
+        break;
+      case LineRead::failed:
+        fail(source_.error());
+        return;
+    }
+  }
+}
+
+PrintOutcome Session::run() {
+  const TimePoint start = clock_.now();
+  start_deadline_ = start + timings_.probe_total;
+  next_probe_ = start + timings_.banner_wait;
+  last_life_ = start;
+  last_recovery_ = start - timings_.probe_interval;
+  progress_.total_lines = source_.total_lines();
+  while (stage_ != Stage::finished) {
+    pump();
+    if (stage_ == Stage::finished) break;
+    using std::chrono::milliseconds;
+    const milliseconds wait = std::max(
+        milliseconds(0), std::chrono::duration_cast<milliseconds>(next_deadline() - clock_.now()));
+    switch (link_.read_some(received_, wait)) {
+      case ReadStatus::data:
+        receive_lines();
+        break;
+      case ReadStatus::closed:
+        lose_link();
+        break;
+      case ReadStatus::timed_out:
+      case ReadStatus::woken:
+        break;
+    }
+    if (stage_ == Stage::finished) break;
+    poll_control();
+    if (stage_ == Stage::finished) break;
+    check_deadlines();
+  }
+  outcome_.acknowledged_lines = progress_.acknowledged_lines;
+  outcome_.last_acknowledged_file_line = progress_.file_line;
+  return outcome_;
+}
+
+}  // namespace printer::session
