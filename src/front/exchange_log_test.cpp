@@ -12,8 +12,10 @@ namespace {
 
 TEST(ExchangeLog, KeepsTheLastLinesWithNoControlCharacterForTheTerminal) {
   ExchangeLog log;
-  for (int i = 0; i < 250; ++i)
-    log.add(printer::Direction::sent, "N" + std::to_string(i) + " G1 X1");
+  for (int i = 0; i < 250; ++i) {
+    std::string line = std::to_string(i);
+    log.add(printer::Direction::sent, line.insert(0, "N").append(" G1 X1"));
+  }
   log.add(printer::Direction::received, "ok\x1B[2J\r");
   std::string kept = log.kept();
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 200);
