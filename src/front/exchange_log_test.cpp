@@ -1,6 +1,8 @@
 #include "front/exchange_log.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -13,8 +15,10 @@ namespace {
 TEST(ExchangeLog, KeepsTheLastLinesWithNoControlCharacterForTheTerminal) {
   ExchangeLog log;
   for (int i = 0; i < 250; ++i) {
-    std::string line = std::to_string(i);
-    log.add(printer::Direction::sent, line.insert(0, "N").append(" G1 X1"));
+    char line[32] = "N";
+    char* end = std::to_chars(line + 1, line + 16, i).ptr;
+    std::memcpy(end, " G1 X1", 7);
+    log.add(printer::Direction::sent, line);
   }
   log.add(printer::Direction::received, "ok\x1B[2J\r");
   std::string kept = log.kept();
