@@ -32,17 +32,23 @@ constexpr int assumed_columns = 80;
 // a key on the terminal (with Enter on Linux) pauses and resumes.
 class CommandLineControl final : public printer::PrintControl {
  public:
+  // |keys|: standard input is a terminal to read keys from; asked once,
+  // not at every line.
+  explicit CommandLineControl(bool keys) : keys_(keys) {}
+
   printer::PrintRequest take_request() override {
     if (!cancelled_ && platform::stop_signal() != 0) {
       cancelled_ = true;
       return printer::PrintRequest::cancel;
     }
-    if (cancelled_ || platform::take_console_key() == 0) return printer::PrintRequest::none;
+    if (cancelled_ || !keys_ || platform::take_console_key() == 0)
+      return printer::PrintRequest::none;
     paused_ = !paused_;
     return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
   }
 
  private:
+  bool keys_;
   bool cancelled_ = false;
   bool paused_ = false;
 };
@@ -154,8 +160,8 @@ int print_file(platform::SerialPort& port, const std::string& path, bool own_fil
                                    (platform::console_keys_readable()
                                         ? "; Entrée: pause et reprise)\n"_latin1
                                         : ")\n"));
-  CommandLineControl control;
   bool keys = platform::console_keys_readable();
+  CommandLineControl control(keys);
   CommandLineWatch watch(job.plan(), job.log(), platform::error_stream_is_terminal());
   printer::PrintOutcome outcome = job.run(port, keys, control, watch, options);
   watch.clear();
