@@ -2,10 +2,15 @@
 # Builds the optimised tree and runs the side-by-side benchmark.
 # Extra arguments go to visor-bench (--runs N, --kernel, --form, --placement);
 # --upload [--runs N] times the sending to a real Moonraker instead.
+# --print instead times printing against the simulator (bench/print_bench.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ ${1:-} == --upload ]]; then exec bash "$root/scripts/bench-upload.sh" "${@:2}"; fi
 bash "$root/scripts/setup-deps.sh"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+if [ "${1:-}" = "--print" ]; then
+  cmake --build "$root/build" --target visor-gcode printer-sim >/dev/null
+  exec bash "$root/bench/print_bench.sh" "$root/build"
+fi
 cmake --build "$root/build" --target visor-gcode visor-bench >/dev/null
 exec "$root/build/visor-bench" "$@"

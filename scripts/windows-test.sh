@@ -101,4 +101,6 @@ fi
 VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh || status=1
 VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-e2e.sh --at-once || status=1
 VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-send-test.sh || status=1
+# Last: it restarts the wine server to map a COM port to a pseudo-terminal.
+VISOR_WIN_BUILD_DIR=$build_dir bash scripts/windows-print-test.sh || status=1
 exit "$status"

@@ -15,7 +15,10 @@ std::string usage_text() {
   return std::string(
     "Utilisation : visor-gcode\n"
     "         ou : visor-gcode --calibration MM --temperature °C --speed MM/MIN\n"
-    "                          [--output FICHIER] [--json] [--dry-run]\n"
+    "                          [--output FICHIER] [--json] [--dry-run] [--print PORT]\n"
+    "         ou : visor-gcode --print PORT [--baud N] --from FICHIER\n"
+    "         ou : visor-gcode [les trois valeurs] --send URL [--from FICHIER] [--start]\n"
+    "         ou : visor-gcode --ports\n"
     "         ou : visor-gcode -h | --help | -V | --version\n"
     "\n"
     "Sans argument, le formulaire plein écran demande les trois valeurs.\n"
@@ -35,7 +38,7 @@ std::string usage_text() {
     "                        sur la sortie standard\n"
     "  --dry-run             calcule la durée, le filament et la hauteur de\n"
     "                        l'impression sans écrire de fichier\n"_latin1 +
-    send_usage_lines +
+    print_usage_text + send_usage_lines +
     "  -h, --help            affiche cette aide\n"
     "  -V, --version         affiche la version et la licence\n"
     "  --                    termine les options\n"
@@ -47,9 +50,11 @@ std::string usage_text() {
     "      donne la durée et le filament à 600 mm/min, sans écrire de fichier\n"
     "\n"
     "Codes de retour :\n"
-    "  0  le fichier est écrit (ou, avec --dry-run, le résumé affiché)\n"
-    "  1  le fichier n'a pas pu être écrit ; la raison est donnée\n"
-    "  2  ligne de commande refusée\n"_latin1;
+    "  0  le fichier est écrit (ou, avec --dry-run, le résumé affiché ;\n"
+    "     avec --print, imprimé ; avec --send, envoyé)\n"
+    "  1  le fichier n'a pas pu être écrit, ni imprimé ou envoyé ; la raison est donnée\n"
+    "  2  ligne de commande refusée\n"
+    "  3  impression annulée par la touche de l'écran d'impression\n"_latin1;
 }
 
 namespace {
@@ -120,6 +125,10 @@ std::string conflict_in(const CommandLine& command) {
     return "visor-gcode: --json et --output - \xE9" "crivent tous deux sur la sortie standard";
   if (command.dry_run && command.output_given)
     return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, --output n'a pas de sens avec lui";
+  if (command.print.print && command.dry_run)
+    return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, il n'y a rien \xE0 imprimer";
+  if (command.print.print && command.output_path == standard_output_name)
+    return "visor-gcode: --print imprime un fichier ordinaire, pas la sortie standard";
   if (!command.summarize && (command.json || command.dry_run))
     return "visor-gcode: --no-summary ne donne pas les chiffres que --json et --dry-run demandent";
   return {};
@@ -139,8 +148,14 @@ CommandLine refuse(std::string message) {
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
+CommandLine parse_command_line(const std::vector<std::string>& all_arguments) {
   CommandLine command;
+  std::vector<std::string> arguments;
+  if (std::string refusal = take_print_options(all_arguments, command.print, arguments);
+      !refusal.empty())
+    return refuse(std::move(refusal));
+  if (command.print.list_ports) command.action = CommandLine::Action::list_ports;
+  if (command.print.from_given) command.action = CommandLine::Action::print_file;
   if (arguments.empty()) return command;
   command.action = CommandLine::Action::generate;
   bool given[3] = {false, false, false};
@@ -151,7 +166,12 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     // whatever follows it is one too many.
     if (argument == "--") {
       if (i + 1 < arguments.size()) return refuse(stray_argument(arguments[i + 1]));
-      if (i == 0) return CommandLine{};
+      if (i == 0) {
+        // Nothing but the printing options, taken already: as if alone.
+        command.action = command.print.from_given ? CommandLine::Action::print_file
+                                                  : CommandLine::Action::form;
+        return command;
+      }
       break;
     }
     if (!argument.starts_with("-") || argument == "-") return refuse(stray_argument(argument));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "front/print_options.h"
 #include "front/run_generation.h"
 #include "front/send_options.h"
 #include "toolpath/entered_values.h"
@@ -13,8 +14,9 @@ namespace front {
 // What the arguments ask for. Values go through the same checks as the
 // form's fields, so both accept and refuse the same texts.
 struct CommandLine {
-  // send: an existing file (--from) to a printer host, nothing generated.
-  enum class Action { form, generate, send, help, version, refuse };
+  // send: an existing file (--from) to a printer host, nothing generated;
+  // print_file: an existing file (--from) to a printer over its port.
+  enum class Action { form, generate, send, help, version, refuse, list_ports, print_file };
   Action action = Action::form;
   toolpath::EnteredValues values;
   std::string output_path = default_output_name;
@@ -24,9 +26,11 @@ struct CommandLine {
   bool dry_run = false;
   // Off only for the benchmark, to measure what the summary costs.
   bool summarize = true;
-  // The file to use instead of generating one.
+  // The file to send instead of generating one (printing's is in |print|).
   std::optional<std::string> from_path;
   SendOptions send;
+  // Printing over a serial port; with no values the form comes first.
+  PrintOptions print;
   std::string error;  // one French line (ISO-8859-1), when refused
 };
 

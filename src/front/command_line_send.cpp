@@ -93,8 +93,10 @@ bool settle_without_values(CommandLine& command) {
 
 std::string send_conflict(const CommandLine& command) {
   const SendOptions& send = command.send;
-  if (!send.url && (send.others_given || command.from_path))
-    return "visor-gcode: --from, --start, --host-kind, --storage, --api-key-file et --cacert "
+  if (!send.url && command.from_path)
+    return "visor-gcode: --from va avec --print PORT ou --send URL";
+  if (!send.url && send.others_given)
+    return "visor-gcode: --start, --host-kind, --storage, --api-key-file et --cacert "
            "vont avec --send URL";
   if (!send.url) return {};
   if (command.from_path && command.action == CommandLine::Action::generate)
@@ -104,7 +106,7 @@ std::string send_conflict(const CommandLine& command) {
   if (command.output_path == standard_output_name)
     return "visor-gcode: --send envoie un fichier: --output - n'en laisse aucun";
   if (command.action == CommandLine::Action::form && command.output_given)
-    return "visor-gcode: le formulaire é" "crit " + std::string(default_output_name) +
+    return "visor-gcode: le formulaire \xE9" "crit " + std::string(default_output_name) +
            ": --output va avec les trois valeurs";
   if (command.action == CommandLine::Action::form && command.json)
     return "visor-gcode: --json va avec la ligne de commande, pas avec le formulaire";

@@ -33,7 +33,8 @@ void report_failure(const GenerationResult& result) {
   platform::reraise_stop_signal();
 }
 
-int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfterWritten* after) {
+int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfterWritten* after,
+             const FormFollowUp& follow_up) {
   console.set_title("Halvorimbastic | Magis");
 
   toolpath::EnteredValues values;
@@ -58,6 +59,12 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
   std::string sent_line;
   bool sent = !after || after->run(screen, console, sent_line);
   if (after) console.discard_pending();
+  if (follow_up) {
+    int status = follow_up(console, screen);
+    (void)platform::write_output_text(std::string("Fichier cr\xE9\xE9: ") + default_output_name +
+                                      " (dans r\xE9pertoire courant)\n");
+    return status;
+  }
   bool pressed = console.wait_for_key_press();
   console.close();
   // The file is in place whether or not this line gets out; the exit
@@ -72,7 +79,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
 
 }  // namespace
 
-int run_form_program(FormAfterWritten* after) {
+int run_form_program(FormAfterWritten* after, const FormFollowUp& follow_up) {
   platform::ScreenModel screen;
   platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
   if (!opening.console) {
@@ -80,7 +87,7 @@ int run_form_program(FormAfterWritten* after) {
     return 1;
   }
   try {
-    return run_form(*opening.console, screen, after);
+    return run_form(*opening.console, screen, after, follow_up);
   } catch (const std::bad_alloc&) {
     opening.console->close();
     write_out_of_memory_line();

@@ -6,6 +6,7 @@
 #include "front/command_line_run.h"
 #include "front/form_program.h"
 #include "front/outcome_message.h"
+#include "front/print_run.h"
 #include "front/send_run.h"
 #include "front/version.h"
 #include "platform/program_arguments.h"
@@ -18,7 +19,12 @@ int run(const std::vector<std::string>& arguments) {
   front::CommandLine command = front::parse_command_line(arguments);
   switch (command.action) {
     case front::CommandLine::Action::form:
+      if (command.print.print) return front::run_form_then_print(command);
       return command.send.url ? front::run_form_and_send(command) : front::run_form_program();
+    case front::CommandLine::Action::list_ports:
+      return front::list_ports_command();
+    case front::CommandLine::Action::print_file:
+      return front::run_print_from_file(command);
     case front::CommandLine::Action::help:
       return front::output_status(platform::write_output_text(front::usage_text()));
     case front::CommandLine::Action::version:
@@ -27,6 +33,7 @@ int run(const std::vector<std::string>& arguments) {
       (void)platform::write_error_text(command.error + "\n");
       return front::usage_exit_code;
     case front::CommandLine::Action::generate:
+      if (command.print.print) return front::run_generate_then_print(command);
       return command.send.url ? front::run_generate_and_send(command)
                               : front::run_command_line(command);
     case front::CommandLine::Action::send:

@@ -60,6 +60,9 @@ class Console {
   // replaces |records| with all records there are, oldest first. False when
   // a stop request or the loss of the terminal ended the wait.
   virtual bool read_records(std::vector<KeyRecord>& records) = 0;
+  // Without waiting: replaces |records| with the key records typed since
+  // the last read (none where the console reads no keys this way).
+  virtual void take_typed_records(std::vector<KeyRecord>& records) { records.clear(); }
   // Shows the screen and waits |duration|; false when stopped early.
   virtual bool pause_for(std::chrono::milliseconds duration) = 0;
   // Shows the screen and waits for one key press; false when stopped.

@@ -52,6 +52,12 @@ bool ConsoleBase::read_records(std::vector<KeyRecord>& records) {
   }
 }
 
+void ConsoleBase::take_typed_records(std::vector<KeyRecord>& records) {
+  take_available_keys();
+  records.assign(pending_.begin(), pending_.end());
+  pending_.clear();
+}
+
 bool ConsoleBase::pause_for(std::chrono::milliseconds duration) {
   const Clock::time_point deadline = Clock::now() + duration;
   for (;;) {

@@ -18,6 +18,7 @@ class ConsoleBase : public Console {
 
   void discard_pending() override;
   bool read_records(std::vector<KeyRecord>& records) override;
+  void take_typed_records(std::vector<KeyRecord>& records) override;
   bool pause_for(std::chrono::milliseconds duration) override;
   bool wait_for_key_press() override;
   void repaint() override;

@@ -56,6 +56,10 @@ class TargetFile {
   std::unique_ptr<State> state_;
 };
 
+// True when |path| exists and is not a regular file (at the end of its
+// links): a pipe, a device, a terminal. Such a target cannot be printed.
+bool names_a_stream(const std::string& path);
+
 // For tests: whether the system's unnamed temporary files are used where the
 // file system has them (the default), or always a named one.
 void use_unnamed_temporaries(bool use);

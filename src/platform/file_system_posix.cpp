@@ -16,7 +16,7 @@
 #include "platform/file_messages.h"
 #include "platform/file_rights_posix.h"
 #include "platform/replace_checks_posix.h"
-#include "platform/serial_port_posix.h"
+#include "platform/hardware_terminal_posix.h"
 #include "platform/temporary_file_posix.h"
 #include "platform/system_error_text.h"
 

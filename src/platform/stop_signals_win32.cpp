@@ -48,6 +48,9 @@ void install_stop_signals() {
   SetConsoleCtrlHandler(record_stop, TRUE);
 }
 
+// A closed console window ends the process within seconds whatever we do.
+void keep_running_on_hang_up() {}
+
 int stop_signal() { return received.load(std::memory_order_relaxed); }
 
 void reraise_stop_signal() {

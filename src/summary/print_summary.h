@@ -53,6 +53,10 @@ class PrintSummary {
   // The figures of every line so far; the planner stops the machine first,
   // so this is meant for the end of the stream.
   PrintFigures finish();
+  // While the stream goes by: the seconds of the moves planned so far (the
+  // lookahead's last few moves not yet), and the levels reached.
+  double planned_seconds() const { return planner_.seconds(); }
+  std::uint64_t layers_so_far() const { return figures_.layers; }
 
  private:
   void move(const MoveWords& words);

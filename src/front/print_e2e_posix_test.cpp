@@ -1,0 +1,169 @@
+// Prints through a real pseudo-terminal to the printer simulator, the way a
+// user prints: the program's own port, lock, signals and messages.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::run_shell;
+using test_support::shell_quote;
+using test_support::TempDir;
+
+#if defined(VISOR_PRINTER_SIM) && VISOR_OPTIMISED_TREE && !VISOR_GCODE_EMULATED
+constexpr bool real_time_cases = true;
+const std::string simulator = shell_quote(VISOR_PRINTER_SIM);
+#else
+constexpr bool real_time_cases = false;
+const std::string simulator;
+#endif
+const std::string program = shell_quote(VISOR_GCODE_EXE);
+
+// The first lines of the program's own file: the heating, the first layers.
+constexpr int prefix_lines = 3000;
+
+const std::string& prefix_file() {
+  static TempDir dir;
+  static std::string path;
+  if (path.empty()) {
+    int status = run_shell(dir.path(),
+                           program + " --calibration 0 --temperature 200 --speed 230 "
+                                     "--output - 2>/dev/null | head -n " +
+                               std::to_string(prefix_lines) + " >prefix.g");
+    EXPECT_EQ(status, 0);
+    path = dir.file("prefix.g");
+  }
+  return path;
+}
+
+struct PrintRun {
+  int status = -1;
+  std::string errors;
+  std::vector<std::string> executed;  // less the host's own M110 and M105
+};
+
+// Starts the simulator with |simulator_options|, prints the prefix on its
+// port with |print_options|; |during| runs in the shell meanwhile, with
+// $pid the program's.
+PrintRun print_prefix(const TempDir& dir, const std::string& simulator_options,
+                      const std::string& print_options = "", const std::string& during = "",
+                      const std::string& before = "") {
+  std::string script =
+      "(mkdir -p locks; " + simulator + " --executed executed.txt " + simulator_options +
+      " >port.txt & sim=$!; "
+      "for i in $(seq 200); do [ -s port.txt ] && break; sleep 0.05; done; "
+      "port=$(head -n 1 port.txt); " + before + " :; "
+      "VISOR_SERIAL_LOCK_DIR=locks LC_ALL=C.UTF-8 " + program + " --print \"$port\" --from " +
+      shell_quote(prefix_file()) + " " + print_options + " 2>errors.txt & pid=$!; " + during +
+      " :; wait $pid; status=$?; "
+      // The simulator ends once the port is closed; it writes what it
+      // executed as it ends.
+      "for i in $(seq 200); do kill -0 $sim 2>/dev/null || break; sleep 0.05; done; "
+      "kill $sim 2>/dev/null; wait $sim; exit $status)";
+  PrintRun run;
+  run.status = run_shell(dir.path(), script);
+  run.errors = read_file(dir.file("errors.txt"));
+  std::string executed = read_file(dir.file("executed.txt"));
+  std::size_t start = 0;
+  while (start < executed.size()) {
+    std::size_t end = executed.find('\n', start);
+    if (end == std::string::npos) end = executed.size();
+    std::string line = executed.substr(start, end - start);
+    if (!line.starts_with("M110") && !line.starts_with("M105")) run.executed.push_back(line);
+    start = end + 1;
+  }
+  return run;
+}
+
+std::vector<std::string> file_lines(const std::string& path, std::size_t count) {
+  std::vector<std::string> lines;
+  std::string bytes = read_file(path);
+  std::size_t start = 0;
+  while (start < bytes.size() && lines.size() < count) {
+    std::size_t end = bytes.find('\n', start);
+    lines.push_back(bytes.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+const std::vector<std::string> switch_off = {"M104 S0", "M140 S0", "M107", "M84"};
+
+class PrintEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!real_time_cases) GTEST_SKIP() << "real-time prints run in the optimised native tree";
+  }
+  TempDir dir;
+};
+
+TEST_F(PrintEndToEnd, PrintsEveryLineOnceInOrderAndLogsTheExchange) {
+  PrintRun run = print_prefix(dir, "--heating-ms 1500 --corrupt-at 40 --resend-burst-at 900",
+                              "--baud 250000 --log print.log");
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.executed, file_lines(prefix_file(), prefix_lines));
+  EXPECT_NE(run.errors.find("Impression terminée en"), std::string::npos) << run.errors;
+  std::string log = read_file(dir.file("print.log"));
+  EXPECT_NE(log.find("> N1 "), std::string::npos);
+  EXPECT_NE(log.find("< ok"), std::string::npos);
+  EXPECT_TRUE(test_support::directory_entries(dir.file("locks")).empty());
+}
+
+TEST_F(PrintEndToEnd, ADisconnectSaysWhereAndShowsTheLastExchanges) {
+  PrintRun run = print_prefix(dir, "--heating-ms 500 --disconnect-at 700");
+  EXPECT_NE(run.errors.find("Derniers échanges"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("> N699 "), std::string::npos) << run.errors;
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.errors.find("Impression échouée"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("à la ligne"), std::string::npos) << run.errors;
+  std::vector<std::string> lines = file_lines(prefix_file(), run.executed.size());
+  EXPECT_EQ(run.executed, lines);
+}
+
+TEST_F(PrintEndToEnd, StopSignalCancelsSwitchesOffAndEndsAsTheSignal) {
+  // Waits for the print to be under way, whatever the machine's speed.
+  std::string during =
+      "for i in $(seq 600); do [ \"$(wc -l <print.log)\" -gt 400 ] 2>/dev/null && break; sleep 0.1; done; "
+      "kill -TERM $pid";
+  PrintRun run = print_prefix(dir, "--heating-ms 200 --line-ms 5", "--log print.log", during);
+  EXPECT_EQ(run.status, 128 + 15) << run.errors;
+  EXPECT_NE(run.errors.find("Impression annulée"), std::string::npos) << run.errors;
+  ASSERT_GE(run.executed.size(), switch_off.size());
+  std::vector<std::string> tail(run.executed.end() - 4, run.executed.end());
+  EXPECT_EQ(tail, switch_off);
+  std::vector<std::string> printed(run.executed.begin(), run.executed.end() - 4);
+  EXPECT_EQ(printed, file_lines(prefix_file(), printed.size()));
+}
+
+TEST_F(PrintEndToEnd, AHangUpDoesNotEndThePrint) {
+  std::string during =
+      "for i in $(seq 600); do [ \"$(wc -l <print.log)\" -gt 400 ] 2>/dev/null && break; sleep 0.1; done; "
+      "kill -HUP $pid";
+  PrintRun run = print_prefix(dir, "--heating-ms 200 --line-ms 1", "--log print.log", during);
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.executed, file_lines(prefix_file(), prefix_lines));
+}
+
+TEST_F(PrintEndToEnd, APortHeldByAnotherProgramIsRefused) {
+  // A lock whose owner lives (the shell running the test) holds the port.
+  PrintRun run = print_prefix(dir, "", "", "",
+                              "printf '%10d\\n' $$ >\"locks/LCK..$(echo \"${port#/dev/}\" | tr / _)\"");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.errors.find("est déjà utilisé par un autre programme"), std::string::npos)
+      << run.errors;
+  EXPECT_TRUE(run.executed.empty());
+}
+
+TEST_F(PrintEndToEnd, APrinterThatNeverAnswersIsNamed) {
+  PrintRun run = print_prefix(dir, "--never-answer");
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.errors.find("ne répond pas sur"), std::string::npos) << run.errors;
+  EXPECT_TRUE(run.executed.empty());
+}
+
+}  // namespace
