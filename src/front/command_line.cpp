@@ -229,6 +229,9 @@ CommandLine parse_command_line(const std::vector<std::string>& all_arguments) {
     if (option->label) given[static_cast<int>(option->kind)] = true;
   }
 
+  // Without --print or --send, --from has nothing to do with the file.
+  if (command.from_path && !command.send.url)
+    return refuse("visor-gcode: --from va avec --print PORT ou --send URL");
   if (!given[0] && !given[1] && !given[2] && settle_without_values(command)) {
     if (std::string conflict = send_conflict(command); !conflict.empty())
       return refuse(std::move(conflict));

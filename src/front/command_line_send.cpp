@@ -93,8 +93,6 @@ bool settle_without_values(CommandLine& command) {
 
 std::string send_conflict(const CommandLine& command) {
   const SendOptions& send = command.send;
-  if (!send.url && command.from_path)
-    return "visor-gcode: --from va avec --print PORT ou --send URL";
   if (!send.url && send.others_given)
     return "visor-gcode: --start, --host-kind, --storage, --api-key-file et --cacert "
            "vont avec --send URL";

@@ -11,6 +11,7 @@
 
 #include "platform/display_text.h"
 #include "platform/serial_port.h"
+#include "platform/system_error_text.h"
 #include "text/latin1_literal.h"
 
 namespace platform {
@@ -116,7 +117,7 @@ bool SerialLock::take(const std::string& device, const std::string& name,
         return true;
       case Placed::failed:
         error = "le port " + shown_name(name) + " ne se verrouille pas dans " +
-                shown_name(directory) + ": " + std::strerror(errno);
+                shown_name(directory) + ": " + system_error_text(errno);
         return false;
       case Placed::taken:
         if (owner_alive(owner_of(path))) {

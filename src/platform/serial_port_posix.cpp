@@ -17,6 +17,7 @@
 #include "platform/display_text.h"
 #include "platform/serial_lock_posix.h"
 #include "platform/stop_wake_posix.h"
+#include "platform/system_error_text.h"
 #include "text/latin1_literal.h"
 
 namespace platform {
@@ -54,7 +55,7 @@ bool resolve_device(const std::string& name, std::string& device, std::string& e
       error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ? "
               "voir visor-gcode --ports)"_latin1;
     else
-      error = port_text(name) + " est inaccessible: " + std::strerror(errno);
+      error = port_text(name) + " est inaccessible: " + system_error_text(errno);
     return false;
   }
   device = resolved;
@@ -74,7 +75,7 @@ bool is_own_terminal(const struct stat& port) {
 bool check_kind(const std::string& name, const std::string& device, std::string& error) {
   struct stat status {};
   if (stat(device.c_str(), &status) != 0) {
-    error = port_text(name) + " est inaccessible: " + std::strerror(errno);
+    error = port_text(name) + " est inaccessible: " + system_error_text(errno);
     return false;
   }
   if (!S_ISCHR(status.st_mode)) {
@@ -131,7 +132,7 @@ bool configure_classic(int fd, const std::string& name, int baud, std::string& e
     return false;
   }
   if (ioctl(fd, TCGETS, &modes) != 0) {
-    error = port_text(name) + " ne se règle pas: "_latin1 + std::strerror(errno);
+    error = port_text(name) + " ne se règle pas: "_latin1 + system_error_text(errno);
     return false;
   }
   make_raw(modes);
@@ -155,7 +156,7 @@ bool configure(int fd, const std::string& name, int baud, std::string& error) {
       ioctl(fd, TCFLSH, TCIOFLUSH);
       return true;
     }
-    error = port_text(name) + " ne se règle pas: "_latin1 + std::strerror(errno);
+    error = port_text(name) + " ne se règle pas: "_latin1 + system_error_text(errno);
     return false;
   }
   make_raw(modes);
@@ -165,7 +166,7 @@ bool configure(int fd, const std::string& name, int baud, std::string& error) {
   std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
                         " bauds";
   if (ioctl(fd, TCSETS2, &modes) != 0) {
-    error = refused + " (" + std::strerror(errno) + ")";
+    error = refused + " (" + system_error_text(errno) + ")";
     return false;
   }
   // Drivers round what they cannot do, or ignore it: read the rate back.
@@ -198,7 +199,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
     else if (code == ENOENT || code == ENXIO || code == ENODEV)
       error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ?)"_latin1;
     else
-      error = port_text(name) + " ne s'ouvre pas: " + std::strerror(code);
+      error = port_text(name) + " ne s'ouvre pas: " + system_error_text(code);
     state_->lock.release();
     return false;
   }
@@ -241,7 +242,7 @@ bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& e
       return false;
     }
     error = "l'envoi sur " + port_text(state_->name) + " a échoué: "_latin1 +
-            std::strerror(errno);
+            system_error_text(errno);
     return false;
   }
   return true;
@@ -257,7 +258,7 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
   if (ready < 0) {
     if (errno == EINTR) return ReadStatus::woken;
     error = "l'attente sur " + port_text(state_->name) + " a échoué: "_latin1 +
-            std::strerror(errno);
+            system_error_text(errno);
     return ReadStatus::failed;
   }
   if (ready == 0) return ReadStatus::timeout;
@@ -272,7 +273,7 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
     if (got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV)
       return ReadStatus::closed;
     error = "la lecture sur " + port_text(state_->name) + " a échoué: "_latin1 +
-            std::strerror(errno);
+            system_error_text(errno);
     return ReadStatus::failed;
   }
   if (watched[1].revents) drain_stop_wake();
