@@ -74,10 +74,10 @@ struct ValueOption {
 std::string refusal_for(const ValueOption& option, std::string_view text) {
   FieldRange range = field_range(option.kind);
   std::string accepted = option.kind == FieldKind::calibration
-                             ? "chiffres, \"-\" et \".\", 9 caract\xE8res au plus"
-                             : "chiffres seulement, 9 caract\xE8res au plus";
+                             ? "chiffres, \"-\" et \".\", 9 caractères au plus"_latin1
+                             : "chiffres seulement, 9 caractères au plus"_latin1;
   return "visor-gcode: " + std::string(option.name) + ": valeur \"" +
-         platform::shown_name(text) + "\" refus\xE9" "e pour " + option.label +
+         platform::shown_name(text) + "\" refusée pour "_latin1 + option.label +
          " (nombre entre " + std::to_string(range.low) + " et " +
          std::to_string(range.high) + ", " + accepted + ")";
 }
@@ -100,7 +100,7 @@ std::string take_output(const ValueOption&, const std::string_view* value,
 
 const ValueOption value_options[] = {
     {"--calibration", take_field, FieldKind::calibration, "calibrage plateau"},
-    {"--temperature", take_field, FieldKind::temperature, "temp\xE9rature de chauffe"},
+    {"--temperature", take_field, FieldKind::temperature, "température de chauffe"_latin1},
     {"--speed", take_field, FieldKind::speed, "vitesse d'impression"},
     {"--output", take_output},
 };
@@ -122,11 +122,11 @@ const FlagOption flag_options[] = {
 // Options that each make sense alone but not together; empty when none.
 std::string conflict_in(const CommandLine& command) {
   if (command.json && command.output_path == standard_output_name)
-    return "visor-gcode: --json et --output - \xE9" "crivent tous deux sur la sortie standard";
+    return "visor-gcode: --json et --output - écrivent tous deux sur la sortie standard"_latin1;
   if (command.dry_run && command.output_given)
-    return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, --output n'a pas de sens avec lui";
+    return "visor-gcode: --dry-run n'écrit aucun fichier, --output n'a pas de sens avec lui"_latin1;
   if (command.print.print && command.dry_run)
-    return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier, il n'y a rien \xE0 imprimer";
+    return "visor-gcode: --dry-run n'écrit aucun fichier, il n'y a rien à imprimer"_latin1;
   if (command.print.print && command.output_path == standard_output_name)
     return "visor-gcode: --print imprime un fichier ordinaire, pas la sortie standard";
   if (!command.summarize && (command.json || command.dry_run))

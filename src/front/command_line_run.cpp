@@ -94,8 +94,8 @@ int run_command_line(const CommandLine& command, AfterWritten* after,
   if (command.dry_run) return run_dry(command);
   OutputTarget target{command.output_path, command.output_path == standard_output_name};
   if (target.standard_output && platform::output_stream_is_terminal()) {
-    write_error_line("--output -: la sortie standard est un terminal, o\xF9 le fichier "
-                     "G-code n'a pas sa place; redirigez-la vers un fichier ou un programme");
+    write_error_line("--output -: la sortie standard est un terminal, où le fichier "
+                     "G-code n'a pas sa place; redirigez-la vers un fichier ou un programme"_latin1);
     return usage_exit_code;
   }
   const std::string ours = "la sortie standard";

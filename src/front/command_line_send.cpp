@@ -6,17 +6,17 @@
 
 namespace front {
 
-const char send_usage_lines[] =
-    "  --send URL            envoie ensuite le fichier \xE0 l'h\xF4te d'impression URL\n"
+const char* const send_usage_lines =
+    "  --send URL            envoie ensuite le fichier à l'hôte d'impression URL\n"
     "                        (OctoPrint, Moonraker ou PrusaLink; http:// ou https://);\n"
     "                        sans les trois valeurs, le formulaire les demande\n"
-    "  --from FICHIER        envoie ce fichier-l\xE0 au lieu d'en g\xE9n\xE9rer un\n"
+    "  --from FICHIER        envoie ce fichier-là au lieu d'en générer un\n"
     "  --start               lance aussi l'impression\n"
-    "  --host-kind GENRE     octoprint, moonraker ou prusalink (sinon, demand\xE9 \xE0 l'h\xF4te)\n"
-    "  --storage NOM         stockage PrusaLink (usb par d\xE9" "faut)\n"
-    "  --api-key-file FICHIER  la cl\xE9 d'API (lisible par vous seul), sinon\n"
+    "  --host-kind GENRE     octoprint, moonraker ou prusalink (sinon, demandé à l'hôte)\n"
+    "  --storage NOM         stockage PrusaLink (usb par défaut)\n"
+    "  --api-key-file FICHIER  la clé d'API (lisible par vous seul), sinon\n"
     "                        la variable d'environnement VISOR_API_KEY\n"
-    "  --cacert FICHIER      certificat propre \xE0 l'h\xF4te, accept\xE9 pour HTTPS\n";
+    "  --cacert FICHIER      certificat propre à l'hôte, accepté pour HTTPS\n"_latin1;
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string needs_value(std::string_view name, std::string_view what) {
 }
 
 std::string take_url(const std::string_view* value, CommandLine& command) {
-  if (!value) return needs_value("--send", "l'adresse de l'h\xF4te (http://... ou https://...)");
+  if (!value) return needs_value("--send", "l'adresse de l'hôte (http://... ou https://...)"_latin1);
   upload::HostUrlParse parse = upload::parse_host_url(*value);
   if (!parse.url) return "visor-gcode: --send: " + parse.error;
   command.send.url = parse.url;
@@ -99,12 +99,12 @@ std::string send_conflict(const CommandLine& command) {
   if (!send.url) return {};
   if (command.from_path && command.action == CommandLine::Action::generate)
     return "visor-gcode: --from envoie un fichier existant: sans les trois valeurs, "
-           "rien n'est g\xE9n\xE9r\xE9";
-  if (command.dry_run) return "visor-gcode: --dry-run n'\xE9" "crit aucun fichier \xE0 envoyer";
+           "rien n'est généré"_latin1;
+  if (command.dry_run) return "visor-gcode: --dry-run n'écrit aucun fichier à envoyer"_latin1;
   if (command.output_path == standard_output_name)
     return "visor-gcode: --send envoie un fichier: --output - n'en laisse aucun";
   if (command.action == CommandLine::Action::form && command.output_given)
-    return "visor-gcode: le formulaire \xE9" "crit " + std::string(default_output_name) +
+    return "visor-gcode: le formulaire écrit "_latin1 + std::string(default_output_name) +
            ": --output va avec les trois valeurs";
   if (command.action == CommandLine::Action::form && command.json)
     return "visor-gcode: --json va avec la ligne de commande, pas avec le formulaire";

@@ -28,6 +28,6 @@ bool settle_without_values(CommandLine& command);
 std::string send_conflict(const CommandLine& command);
 
 // The sending's part of --help.
-extern const char send_usage_lines[];
+extern const char* const send_usage_lines;
 
 }  // namespace front

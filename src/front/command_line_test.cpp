@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/display_text.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 namespace {
@@ -59,7 +60,7 @@ TEST(CommandLine, RefusesMalformedNumbers) {
     CommandLine parsed =
         parse({std::string("--calibration=") + value, "--temperature", "200", "--speed", "230"});
     EXPECT_EQ(parsed.action, Action::refuse) << '"' << value << '"';
-    EXPECT_NE(parsed.error.find("refus\xE9" "e pour calibrage plateau"), std::string::npos)
+    EXPECT_NE(parsed.error.find("refusée pour calibrage plateau"_latin1), std::string::npos)
         << parsed.error;
   }
   for (const char* value : {"12.", ".5", "-0.5", "-040", "0012.5"}) {
@@ -80,7 +81,7 @@ TEST(CommandLine, RefusedTextsAreShownSafely) {
       {{"--calibration", "1\x1B[2J"}, "\"1\\x1B[2J\""},
       {{"--calibration", "\xD9\xA2\xD9\xA0\xD9\xA0"}, "\"\xD9\xA2\xD9\xA0\xD9\xA0\""},
       {{"--speed", "\xEF\xBC\x90"}, "\"\xEF\xBC\x90\""},
-      {{"--speed", "2\xE9" "30\r"}, "\"2\\xE9" "30\\x0D\""},
+      {{"--speed", "2é30\r"_latin1}, "\"2\\xE930\\x0D\""_latin1},
       {{"--col\x07our"}, "\"--col\\x07our\""},
       {{"--\xC3\xA9"}, "\"--\xC3\xA9\""},
   };
@@ -140,10 +141,10 @@ TEST(CommandLine, HelpAndVersion) {
 // The usage in the French form, with what a user needs to write a command.
 TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
   EXPECT_TRUE(usage_text().starts_with("Utilisation : visor-gcode\n")) << usage_text();
-  for (const char* part : {"en mm, de -40 \xE0 200", "en \xB0" "C, de 170 \xE0 270",
-                           "en mm/min, de 80 \xE0 600", "Exemples :\n",
+  for (const char* part : {"en mm, de -40 à 200"_latin1, "en °C, de 170 à 270"_latin1,
+                           "en mm/min, de 80 à 600"_latin1, "Exemples :\n",
                            "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
-                           "Codes de retour :\n", "  2  ligne de commande refus\xE9" "e\n",
+                           "Codes de retour :\n", "  2  ligne de commande refusée\n"_latin1,
                            "-V, --version", "  --  "})
     EXPECT_NE(usage_text().find(part), std::string::npos) << part;
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "scripted_console.h"
+#include "text/latin1_literal.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(FieldEntry, InvalidValueShowsTheMessageForFourSecondsThenClearsIt) {
   EXPECT_EQ(entry.outcome, FieldOutcome::restart);
   ASSERT_EQ(console.pauses.size(), 1u);
   EXPECT_EQ(console.pauses[0], std::chrono::milliseconds(4000));
-  EXPECT_EQ(during_pause, "Erreur:           nombre entr\xE9 invalide ");
+  EXPECT_EQ(during_pause, "Erreur:           nombre entré invalide "_latin1);
   // Thirty spaces go over it; the rest stays until the screen is cleared.
   EXPECT_EQ(screen.text(4, 14, 40), std::string(30, ' ') + " invalide ");
 }

@@ -5,6 +5,7 @@
 
 #include "front/field_rules.h"
 #include "platform/console.h"
+#include "text/latin1_literal.h"
 
 // The form's screen: where each text, the frame, the echo and the bar stand.
 namespace front {
@@ -49,7 +50,7 @@ constexpr int summary_rows = 2;
 // they are drawn.
 inline constexpr FormText form_title{35, 4, "Halvorimbastic - Impression 3d magis rodeza"};
 inline constexpr FormText form_labels[] = {
-    {text_column, 11, "Objet 3d:         visi\xE8re"},
+    {text_column, 11, "Objet 3d:         visière"_latin1},
     {text_column, 12, "Version:          1.0.7 - 10/03/2022"},
     {text_column, echo_row, "Ecriture gcode:   "},
     {text_column, progress_row, "Progression:      |"},
@@ -61,13 +62,13 @@ inline constexpr FormText calibration_prompt{
     "Entrez valeur calibrage plateau (valeur comprise entre -40.000 et 200.000):"};
 inline constexpr FormText temperature_prompt{
     text_column, 17,
-    "Entrez valeur temp\xE9rature chauffe (d\xE9pend du filament comprise entre 170 et 270):"};
+    "Entrez valeur température chauffe (dépend du filament comprise entre 170 et 270):"_latin1};
 inline constexpr FormText speed_prompt{
     text_column, 18,
-    "Entrez valeur vitesse d'impression (230 fortement conseill\xE9 maximum 600):"};
+    "Entrez valeur vitesse d'impression (230 fortement conseillé maximum 600):"_latin1};
 
 inline constexpr FormText error_message{
-    text_column, progress_row, "Erreur:           nombre entr\xE9 invalide"};
+    text_column, progress_row, "Erreur:           nombre entré invalide"_latin1};
 
 constexpr const FormText& field_prompt(FieldKind kind) {
   switch (kind) {

@@ -16,6 +16,7 @@
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
 #include "summary/summary_text.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 
@@ -61,16 +62,16 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
   if (after) console.discard_pending();
   if (follow_up) {
     int status = follow_up(console, screen);
-    (void)platform::write_output_text(std::string("Fichier cr\xE9\xE9: ") + default_output_name +
-                                      " (dans r\xE9pertoire courant)\n");
+    (void)platform::write_output_text(std::string("Fichier créé: "_latin1) + default_output_name +
+                                      " (dans répertoire courant)\n"_latin1);
     return status;
   }
   bool pressed = console.wait_for_key_press();
   console.close();
   // The file is in place whether or not this line gets out; the exit
   // status says so.
-  (void)platform::write_output_text(std::string("Fichier cr\xE9\xE9: ") + default_output_name +
-                                    " (dans r\xE9pertoire courant)\n" +
+  (void)platform::write_output_text(std::string("Fichier créé: "_latin1) + default_output_name +
+                                    " (dans répertoire courant)\n"_latin1 +
                                     summary::summary_text(*result.figures) +
                                     (sent_line.empty() ? "" : sent_line + "\n"));
   if (!pressed) platform::reraise_stop_signal();

@@ -9,6 +9,7 @@
 #include "front/field_entry.h"
 #include "front/frame.h"
 #include "scripted_console.h"
+#include "text/latin1_literal.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(Form, DrawsItsTextsAtTheirPositions) {
   ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
 
   expect_text(at_first_key, 35, 4, "Halvorimbastic - Impression 3d magis rodeza", 43, 6);
-  expect_text(at_first_key, 4, 11, "Objet 3d:         visi\xE8re", 25, 7);
+  expect_text(at_first_key, 4, 11, "Objet 3d:         visière"_latin1, 25, 7);
   expect_text(at_first_key, 4, 12, "Version:          1.0.7 - 10/03/2022", 36, 7);
   expect_text(at_first_key, 4, 13, "Ecriture gcode:   ", 18, 7);
   expect_text(at_first_key, 4, 14, "Progression:      |", 19, 7);
@@ -58,10 +59,10 @@ TEST(Form, DrawsItsTextsAtTheirPositions) {
   EXPECT_EQ(at_first_key.text(0, 18, 120), std::string(120, ' '));
 
   expect_text(screen, 4, 17,
-              "Entrez valeur temp\xE9rature chauffe (d\xE9pend du filament comprise entre 170 et 270):",
+              "Entrez valeur température chauffe (dépend du filament comprise entre 170 et 270):"_latin1,
               81, 7);
   expect_text(screen, 4, 18,
-              "Entrez valeur vitesse d'impression (230 fortement conseill\xE9 maximum 600):",
+              "Entrez valeur vitesse d'impression (230 fortement conseillé maximum 600):"_latin1,
               73, 7);
   // Two blank columns after each prompt's colon, then the value.
   EXPECT_EQ(screen.text(78, 16, 5), ":  0 ");
@@ -180,7 +181,7 @@ TEST(Form, KeysLostToASmallWindowRestartTheFormWithTheMessage) {
   console.batches.push_back(test_support::press(platform::virtual_key::keys_lost));
   console.type("5\r200\r230\r");
   ASSERT_EQ(front::run_screen_cycle(screen, console, values), front::FormOutcome::entered);
-  EXPECT_EQ(during_pause, "Erreur:           nombre entr\xE9 invalide ");
+  EXPECT_EQ(during_pause, "Erreur:           nombre entré invalide "_latin1);
   EXPECT_EQ(console.pauses.size(), 1u);
   EXPECT_EQ(std::count(console.log.begin(), console.log.end(), "discard"), 2);
   EXPECT_STREQ(values.calibration, "5");

@@ -2,12 +2,13 @@
 
 #include "front/run_generation.h"
 #include "platform/stop_signals.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 
 std::string completion_text() {
-  return std::string("Fichier cr\xE9\xE9:     ") + default_output_name +
-         " (dans r\xE9pertoire courant)";
+  return std::string("Fichier créé:     "_latin1) + default_output_name +
+         " (dans répertoire courant)"_latin1;
 }
 
 void FormView::on_progress(int column, const char* text, int length) {

@@ -9,6 +9,7 @@
 #include "front/form.h"
 #include "front/progress.h"
 #include "scripted_console.h"
+#include "text/latin1_literal.h"
 #include "toolpath/generator.h"
 
 namespace {
@@ -99,13 +100,13 @@ TEST(FormView, CompletionTextStandsUnderTheBarAndTheSummaryInTheFreeRows) {
   front::draw_form(screen);
   ScreenModel before = screen;
   const std::vector<std::string> summary = {
-      "Dur\xE9" "e estim\xE9" "e:     11 h 42 min (sans la chauffe)",
+      "Durée estimée:     11 h 42 min (sans la chauffe)"_latin1,
       "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches",
   };
   front::show_completion(screen, summary);
   EXPECT_EQ(front::completion_text().size(), 53u);
   EXPECT_EQ(screen.text(3, 15, 55),
-            " Fichier cr\xE9\xE9:     rodeza0.g (dans r\xE9pertoire courant) ");
+            " Fichier créé:     rodeza0.g (dans répertoire courant) "_latin1);
   EXPECT_EQ(screen.cell(4, 15).attribute, 7);
   EXPECT_EQ(screen.text(3, 19, 115), " " + summary[0] + std::string(114 - summary[0].size(), ' '));
   EXPECT_EQ(screen.text(3, 20, 115), " " + summary[1] + std::string(114 - summary[1].size(), ' '));

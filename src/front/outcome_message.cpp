@@ -1,15 +1,16 @@
 #include "front/outcome_message.h"
 
 #include "platform/user_output.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 
-const char out_of_memory_text[] = "m\xE9moire insuffisante";
+const char* const out_of_memory_text = "mémoire insuffisante"_latin1;
 
 std::string untouched_note(const std::string& path, bool in_place) {
   // A pipe or a device cannot keep a previous file: its reader has what came.
   return "; " + path +
-         (in_place ? " n'a re\xE7u qu'une partie du fichier" : " n'a pas \xE9t\xE9 modifi\xE9");
+         (in_place ? " n'a reçu qu'une partie du fichier"_latin1 : " n'a pas été modifié"_latin1);
 }
 
 void write_error_line(const std::string& text) {
@@ -24,7 +25,7 @@ void write_out_of_memory_line() noexcept {
 
 int output_status(bool written) {
   if (written) return 0;
-  write_error_line("impossible d'\xE9" "crire sur la sortie standard");
+  write_error_line("impossible d'écrire sur la sortie standard"_latin1);
   return 1;
 }
 
@@ -34,16 +35,16 @@ std::string describe_failure(const GenerationResult& result, const std::string& 
     case GenerationOutcome::written:
       return {};
     case GenerationOutcome::cannot_create_file:
-      return "impossible de cr\xE9" "er " + path + ": " + result.detail;
+      return "impossible de créer "_latin1 + path + ": " + result.detail;
     // The two start failures keep the wording printer hosts already know.
     case GenerationOutcome::cannot_create_channel:
       return "Cannot create named pipe.";
     case GenerationOutcome::cannot_create_thread:
       return "Cannot create thread." + (result.detail.empty() ? "" : " (" + result.detail + ")");
     case GenerationOutcome::channel_failed:
-      return "la g\xE9n\xE9ration s'est arr\xEAt\xE9" "e avant la fin" + untouched;
+      return "la génération s'est arrêtée avant la fin"_latin1 + untouched;
     case GenerationOutcome::write_failed:
-      return "\xE9" "chec d'\xE9" "criture de " + path + " (" + result.detail + ")" + untouched;
+      return "échec d'écriture de "_latin1 + path + " (" + result.detail + ")" + untouched;
     case GenerationOutcome::out_of_memory:
       return out_of_memory_text + untouched;
     case GenerationOutcome::stopped:

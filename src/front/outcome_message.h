@@ -7,7 +7,7 @@
 namespace front {
 
 // Why a run failed when an allocation did.
-extern const char out_of_memory_text[];
+extern const char* const out_of_memory_text;
 
 // The one French line (ISO-8859-1, no line feed) that tells why the file was
 // not written; |path| is the target as shown (platform::shown_name). Empty

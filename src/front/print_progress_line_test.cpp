@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "front/print_plan.h"
+#include "text/latin1_literal.h"
 
 namespace front {
 namespace {
@@ -25,8 +26,8 @@ PrintStatus halfway() {
 
 TEST(PrintProgressLine, ShowsEverythingWhereItFitsAndDropsTheEndFirst) {
   std::string whole = print_progress_line(halfway(), 200);
-  EXPECT_EQ(whole.rfind("ligne 2058164/4116329 (49,9 %) - couche 243/486 - buse 200/200 \xB0" "C"
-                        " - reste 5 h 51 min - fin ", 0),
+  EXPECT_EQ(whole.rfind("ligne 2058164/4116329 (49,9 %) - couche 243/486 - buse 200/200 °C"
+                        " - reste 5 h 51 min - fin "_latin1, 0),
             0u)
       << whole;
   for (int columns : {100, 80, 60, 40, 20, 5}) {

@@ -5,6 +5,7 @@
 
 #include "platform/display_text.h"
 #include "text/grouped_count.h"
+#include "text/latin1_literal.h"
 #include "toolpath/generator.h"
 
 namespace front {
@@ -56,7 +57,7 @@ std::vector<Character> characters_of(std::string_view utf8) {
 }
 
 constexpr std::string_view ellipsis = "...";
-constexpr std::string_view label = "\xC9" "criture";  // one column a byte
+constexpr std::string_view label = "Écriture"_latin1;  // one column a byte
 
 // "P % (N / T lignes)".
 std::string amount(unsigned percent, std::uint64_t line_count) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "text/grouped_count.h"
+#include "text/latin1_literal.h"
 #include "toolpath/generator.h"
 
 namespace {
@@ -65,7 +66,7 @@ TEST(ProgressLine, FitsTheTerminalWhateverItsWidth) {
     int columns;
     std::string before, shown, after;  // the after part without its padding
   };
-  const std::string writing = "\xC9" "criture de ";
+  const std::string writing = "Écriture de "_latin1;
   // The counts grouped as French writes them, with no-break spaces.
   const std::string count_text = "49 % (" + text::grouped_count(halfway) + " / " +
                                  text::grouped_count(toolpath::program_line_count) + " lignes)";
@@ -75,7 +76,7 @@ TEST(ProgressLine, FitsTheTerminalWhateverItsWidth) {
       {"/mnt/carte/impressions/semaine-12/rodeza0.g", 74, writing, "/mnt/carte.../rodeza0.g",
        counts},
       {"visi\xC3\xA8re-\xC3\xA9t\xC3\xA9-2026.g", 64, writing, "visi\xC3\xA8...026.g", counts},
-      {"rodeza0.g", 50, "\xC9" "criture" + counts, "", ""},
+      {"rodeza0.g", 50, "Écriture"_latin1 + counts, "", ""},
       {"rodeza0.g", 30, "49 %", "", ""},
       {"rodeza0.g", 6, "49 %", "", ""},
       {"rodeza0.g", 5, "", "", ""},

@@ -1,5 +1,7 @@
 #include "front/send_progress.h"
 
+#include "text/latin1_literal.h"
+
 #include <clocale>
 
 #include <gtest/gtest.h>
@@ -32,15 +34,15 @@ TEST(SendProgress, TheEndLineSaysWhetherThePrintStarted) {
   outcome.stored = true;
   outcome.kind = upload::HostKind::octoprint;
   outcome.remote_path = "rodeza0.g";
-  const std::string head = "Fichier envoy\xE9 \xE0 OctoPrint (http://octopi.local): rodeza0.g; ";
+  const std::string head = "Fichier envoyé à OctoPrint (http://octopi.local): rodeza0.g; "_latin1;
   outcome.print_started = true;
-  EXPECT_EQ(front::send_end_line(outcome, url, true), head + "impression lanc\xE9" "e");
+  EXPECT_EQ(front::send_end_line(outcome, url, true), head + "impression lancée"_latin1);
   outcome.print_started = false;
-  EXPECT_EQ(front::send_end_line(outcome, url, false), head + "impression non demand\xE9" "e");
+  EXPECT_EQ(front::send_end_line(outcome, url, false), head + "impression non demandée"_latin1);
   EXPECT_TRUE(front::send_end_line(outcome, url, true).starts_with(head + "impression NON"));
   outcome.print_started.reset();
   EXPECT_EQ(front::send_end_line(outcome, url, true),
-            head + "OctoPrint ne dit pas si l'impression a d\xE9marr\xE9");
+            head + "OctoPrint ne dit pas si l'impression a démarré"_latin1);
   EXPECT_EQ(front::send_json_members(outcome, url),
             R"(,"host":"http://octopi.local","kind":"octoprint","remote_path":"rodeza0.g",)"
             R"("print_started":null)");

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/stop_signals.h"
+#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -84,9 +85,9 @@ bool ConsoleBase::wait_for_key_press() {
 }
 
 std::vector<std::string> ConsoleBase::too_small_lines(TerminalSize size) const {
-  return {"Fen\xEAtre trop petite pour le formulaire (" + std::to_string(size.columns) +
+  return {"Fenêtre trop petite pour le formulaire ("_latin1 + std::to_string(size.columns) +
               " x " + std::to_string(size.rows) + ").",
-          "Agrandissez-la \xE0 au moins " + std::to_string(minimum_.columns) +
+          "Agrandissez-la à au moins "_latin1 + std::to_string(minimum_.columns) +
               " colonnes sur " + std::to_string(minimum_.rows) + " lignes."};
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/stop_signals.h"
+#include "text/latin1_literal.h"
 
 // These run in a real console (scripts/windows-test.sh gives them one in
 // tmux): keys go in as input records, the screen is read back cell by cell.
@@ -83,7 +84,7 @@ TEST_F(WindowsConsole, ScreenBufferHoldsTheModelsBytesAndAttributes) {
     const char* bytes;
   } texts[] = {
       {4, 11, cell_attribute::dark_yellow, "Objet 3d:"},
-      {22, 11, cell_attribute::light_grey, "visi\xE8re"},  // one Latin-1 byte
+      {22, 11, cell_attribute::light_grey, "visière"_latin1},  // one Latin-1 byte
       {2, 3, cell_attribute::light_grey | cell_attribute::grid_top | cell_attribute::grid_left, " "},
       {3, 3, cell_attribute::light_grey | cell_attribute::grid_top, "  "},
       {5, 3, cell_attribute::light_grey | cell_attribute::grid_top | cell_attribute::grid_right, " "},

@@ -1,5 +1,7 @@
 #include "platform/display_text.h"
 
+#include "text/latin1_literal.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -20,32 +22,32 @@ TEST(DisplayText, NamesShowAsGivenWithControlCharactersEscaped) {
       {"\xE6\x97\xA5.g", "\xE6\x97\xA5.g", "\xE6\\x97\xA5.g"},
       {"a\nb\x1B[2J\x7F", "a\\x0Ab\\x1B[2J\\x7F", "a\\x0Ab\\x1B[2J\\x7F"},
       // Bytes that are no UTF-8, and the upper control characters.
-      {"vis\xE8re", "vis\\xE8re", "vis\xE8re"},
-      {"\xC2\x85x", "\\xC2\\x85x", "\xC2\\x85x"},
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\xED\xA0\\x80"},  // a lone surrogate
-      {"\xC0\xAF", "\\xC0\\xAF", "\xC0\xAF"},              // an overlong slash
+      {"visère"_latin1, "vis\\xE8re"_latin1, "visère"_latin1},
+      {"\xC2\x85x", "\\xC2\\x85x"_latin1, "Â\\x85x"_latin1},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80"_latin1, "\xED\xA0\\x80"},  // a lone surrogate
+      {"\xC0\xAF", "\\xC0\\xAF"_latin1, "\xC0\xAF"},              // an overlong slash
   };
   for (const Case& c : cases) {
-    std::string message = "Fichier cr\xE9\xE9: " + shown_name(c.name) + " (fin)";
+    std::string message = "Fichier créé: "_latin1 + shown_name(c.name) + " (fin)";
     EXPECT_EQ(display_as_utf8(message), "Fichier cr\xC3\xA9\xC3\xA9: " + c.on_utf8 + " (fin)")
         << c.name;
-    EXPECT_EQ(display_as_latin1(message), "Fichier cr\xE9\xE9: " + c.on_latin1 + " (fin)")
+    EXPECT_EQ(display_as_latin1(message), "Fichier créé: "_latin1 + c.on_latin1 + " (fin)")
         << c.name;
   }
 }
 
 TEST(DisplayText, TextWithoutNamesIsOnlyConverted) {
-  EXPECT_EQ(display_as_utf8("temp\xE9rature"), "temp\xC3\xA9rature");
-  EXPECT_EQ(display_as_latin1("temp\xE9rature"), "temp\xE9rature");
-  EXPECT_EQ(display_as_utf8(shown_name("a") + "\xE9" + shown_name("\xC3\xA9")),
+  EXPECT_EQ(display_as_utf8("température"_latin1), "temp\xC3\xA9rature");
+  EXPECT_EQ(display_as_latin1("température"_latin1), "température"_latin1);
+  EXPECT_EQ(display_as_utf8(shown_name("a") + "é"_latin1 + shown_name("\xC3\xA9")),
             "a\xC3\xA9\xC3\xA9");
 }
 
 // A terminal without accents (the C locale) gets the form's stand-ins; names
 // stay as for UTF-8.
 TEST(DisplayText, AsciiOutputTakesTheLettersWithoutTheirAccents) {
-  EXPECT_EQ(display_as_ascii("Fichier cr\xE9\xE9: " + shown_name("visi\xC3\xA8re\n") +
-                             " (4\xA0" "116\xA0" "329 lignes) \xE0 200 \xB0" "C"),
+  EXPECT_EQ(display_as_ascii("Fichier créé: "_latin1 + shown_name("visi\xC3\xA8re\n") +
+                             " (4 116 329 lignes) à 200 °C"_latin1),
             "Fichier cree: visi\xC3\xA8re\\x0A (4 116 329 lignes) a 200 ?C");
 }
 

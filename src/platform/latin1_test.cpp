@@ -1,5 +1,7 @@
 #include "platform/latin1.h"
 
+#include "text/latin1_literal.h"
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,9 +21,9 @@ TEST(Latin1ToUtf8, ConvertsEachByteToItsCodePoint) {
       {"\x7F", "\x7F"},                                  // last one-byte
       {"\x80", "\xC2\x80"},                              // first two-byte
       {"\xBF", "\xC2\xBF"},
-      {"\xC0", "\xC3\x80"},                              // lead byte changes
+      {"À"_latin1, "\xC3\x80"},                              // lead byte changes
       {"\xFF", "\xC3\xBF"},
-      {"Fen\xEAtre \xE0", "Fen\xC3\xAAtre \xC3\xA0"},
+      {"Fenêtre à"_latin1, "Fen\xC3\xAAtre \xC3\xA0"},
   };
   for (const Case& c : cases) EXPECT_EQ(latin1_to_utf8(c.latin1), c.utf8) << c.latin1;
 }

@@ -1,5 +1,7 @@
 #include "platform/screen_model.h"
 
+#include "text/latin1_literal.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,9 +21,9 @@ TEST(ScreenModel, WritesAtTheCursorWithTheAttributeInForce) {
 
 TEST(ScreenModel, KeepsLatin1BytesAsTheyAre) {
   ScreenModel screen(10, 1);
-  screen.write("cr\xE9\xE9");
+  screen.write("créé"_latin1);
   EXPECT_EQ(screen.cell(2, 0).byte, 0xE9);
-  EXPECT_EQ(screen.text(0, 0, 4), "cr\xE9\xE9");
+  EXPECT_EQ(screen.text(0, 0, 4), "créé"_latin1);
 }
 
 TEST(ScreenModel, WrapsAtTheRowEndAndStopsAtTheLastCell) {

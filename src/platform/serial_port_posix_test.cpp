@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
+#include "text/latin1_literal.h"
 
 namespace {
 
@@ -63,11 +64,11 @@ TEST_F(SerialPortTest, RefusesWhatIsNotASerialPort) {
     std::string said;
   } cases[] = {
       {files_.file("missing"), "n'existe pas"},
-      {files_.file("plain"), "n'est pas un port s\xE9rie, c'est un fichier ordinaire"},
-      {files_.file("fifo"), "n'est pas un port s\xE9rie, c'est un tube nomm\xE9"},
-      {files_.file("folder"), "n'est pas un port s\xE9rie, c'est un dossier"},
+      {files_.file("plain"), "n'est pas un port série, c'est un fichier ordinaire"_latin1},
+      {files_.file("fifo"), "n'est pas un port série, c'est un tube nommé"_latin1},
+      {files_.file("folder"), "n'est pas un port série, c'est un dossier"_latin1},
       // A character device that is no terminal.
-      {"/dev/null", "n'est pas un port s\xE9rie"},
+      {"/dev/null", "n'est pas un port série"_latin1},
   };
   for (const Case& c : cases) {
     SerialPort port;
@@ -93,7 +94,7 @@ TEST_F(SerialPortTest, LocksThePortWithItsPidAndGivesTheLockBack) {
 
     SerialPort second;
     EXPECT_FALSE(second.open(printer.slave(), 115200, error));
-    EXPECT_NE(error.find("est d\xE9j\xE0 utilis\xE9 par un autre programme"), std::string::npos)
+    EXPECT_NE(error.find("est déjà utilisé par un autre programme"_latin1), std::string::npos)
         << error;
   }
   EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));

@@ -7,6 +7,7 @@
 
 #include "summary/summary_text.h"
 #include "test_support.h"
+#include "text/latin1_literal.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
 
@@ -169,9 +170,9 @@ TEST(RealStream, MatchesTheReferenceForTheUsualValues) {
   EXPECT_LT(f.seconds, plain * 1.001);
   EXPECT_EQ(summary_lines(f),
             (std::vector<std::string>{
-                "Dur\xE9" "e estim\xE9" "e:     11 h 42 min (sans la chauffe)",
+                "Durée estimée:     11 h 42 min (sans la chauffe)"_latin1,
                 "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
-                " (la derni\xE8re \xE0 Z 169,30 mm)",
+                " (la dernière à Z 169,30 mm)"_latin1,
             }));
 }
 

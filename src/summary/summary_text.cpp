@@ -38,7 +38,7 @@ std::vector<std::string> summary_lines(const PrintFigures& figures) {
   // The generator steps Z in single precision, so the object's height moves
   // by a few micrometres with the calibration: to a tenth it is one figure.
   return {
-      "Dur\xE9" "e estim\xE9" "e:     " + french_duration(figures.seconds) + " (sans la chauffe)",
+      "Durée estimée:     "_latin1 + french_duration(figures.seconds) + " (sans la chauffe)",
       "Filament:          " + french_decimal(figures.filament_mm / 1000.0, 2) + " m - " +
           french_decimal(figures.filament_g, 1) + " g de " + filament_name + " " +
           french_decimal(filament_diameter_mm, 2) + " mm - hauteur " +

@@ -1,5 +1,7 @@
 #include "summary/summary_text.h"
 
+#include "text/latin1_literal.h"
+
 #include <clocale>
 #include <locale>
 #include <string>
@@ -40,9 +42,9 @@ void expect_french_forms() {
       .layers = 486, .start_z = 200.0, .object_height = 169.305};
   EXPECT_EQ(summary_lines(fastest),
             (std::vector<std::string>{
-                "Dur\xE9" "e estim\xE9" "e:     6 h 3 min (sans la chauffe)",
+                "Durée estimée:     6 h 3 min (sans la chauffe)"_latin1,
                 "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
-                " (la derni\xE8re \xE0 Z 369,31 mm)",
+                " (la dernière à Z 369,31 mm)"_latin1,
             }));
 }
 

@@ -1,5 +1,7 @@
 #include "text/grouped_count.h"
 
+#include "text/latin1_literal.h"
+
 #include <gtest/gtest.h>
 
 namespace text {
@@ -12,10 +14,10 @@ TEST(GroupedCount, GroupsLargeCountsByThreeWithANoBreakSpace) {
   } cases[] = {
       {0, "0"},
       {9999, "9999"},
-      {10000, "10\xA0" "000"},
-      {2058164, "2\xA0" "058\xA0" "164"},
-      {4116329, "4\xA0" "116\xA0" "329"},
-      {18446744073709551615ull, "18\xA0" "446\xA0" "744\xA0" "073\xA0" "709\xA0" "551\xA0" "615"},
+      {10000, "10 000"_latin1},
+      {2058164, "2 058 164"_latin1},
+      {4116329, "4 116 329"_latin1},
+      {18446744073709551615ull, "18 446 744 073 709 551 615"_latin1},
   };
   for (const Case& c : cases) EXPECT_EQ(grouped_count(c.count), c.written) << c.count;
 }
