@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+
+#include "text/latin1_literal.h"
 
 namespace upload {
 
@@ -18,6 +21,10 @@ struct ApiKeyReading {
 // From |key_file| when one is named (on Linux refused when its group or
 // others may read it), else from the environment.
 ApiKeyReading read_api_key(const std::optional<std::string>& key_file);
+
+// A key is a few dozen bytes; a big file here is a mistake.
+inline constexpr std::size_t largest_key_file = 4096;
+inline constexpr const char* key_file_too_large = "trop gros pour une clé d'API"_latin1;
 
 // The key file's bytes, through the system's calls; false with a French
 // reason. On Linux, refused when the group or others may read it.

@@ -10,9 +10,6 @@
 
 namespace upload {
 
-// A key is a few dozen bytes; a big file here is a mistake.
-constexpr std::size_t largest_key_file = 4096;
-
 bool read_key_file(const std::string& path, std::string& bytes, std::string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
@@ -48,7 +45,7 @@ bool read_key_file(const std::string& path, std::string& bytes, std::string& err
   }
   ::close(fd);
   if (total > largest_key_file) {
-    error = "trop gros pour une clé d'API"_latin1;
+    error = key_file_too_large;
     return false;
   }
   bytes.assign(buffer, total);

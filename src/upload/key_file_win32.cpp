@@ -6,8 +6,6 @@
 
 namespace upload {
 
-constexpr DWORD largest_key_file = 4096;
-
 // Who may read the file is the folder's ACL's business on Windows: the
 // user's profile is private by default.
 bool read_key_file(const std::string& path, std::string& bytes, std::string& error) {
@@ -33,7 +31,7 @@ bool read_key_file(const std::string& path, std::string& bytes, std::string& err
   }
   CloseHandle(file);
   if (total > largest_key_file) {
-    error = "trop gros pour une clé d'API"_latin1;
+    error = key_file_too_large;
     return false;
   }
   bytes.assign(buffer, total);
