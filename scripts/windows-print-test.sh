@@ -16,7 +16,9 @@ build_dir=${VISOR_WIN_BUILD_DIR:-build-win}
 native_dir=${VISOR_NATIVE_BUILD_DIR:-$PWD/build}
 exe=$build_dir/visor-gcode.exe
 port_name=COM5
-prefix_lines=1500
+# Lines go slowly through wine's serial port (about ten a second here): the
+# heating and a few hundred moves are enough.
+prefix_lines=400
 
 fail() {
   echo "windows-print-test: FAIL: $*"
