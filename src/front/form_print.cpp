@@ -108,12 +108,15 @@ class FormWatch final : public printer::PrintObserver {
     bar.resize(bar_columns, ' ');
     screen_.set_cursor(progress_bar_first_column, progress_row);
     screen_.write(bar);
-    // Whole percents where the file's progress stood, as it does.
-    std::string percent = std::to_string(
-        now.total_lines == 0 ? 0 : now.acknowledged_lines * 100 / now.total_lines);
-    percent.insert(0, 3 - std::min<std::size_t>(3, percent.size()), ' ');
+    // Whole percents where the file's progress stood, in its form ("  97 %"),
+    // padded over the widest it left there ("  100 %").
+    std::string percent = "  " + std::to_string(now.total_lines == 0
+                                                    ? 0
+                                                    : now.acknowledged_lines * 100 / now.total_lines) +
+                          " %";
+    percent.resize(7, ' ');
     screen_.set_cursor(progress_text_column, progress_row);
-    screen_.write(percent + " %");
+    screen_.write(percent);
 
     PrintStatus status;
     status.acknowledged_lines = now.acknowledged_lines;
