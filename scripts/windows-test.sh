@@ -70,13 +70,17 @@ wineboot >>"$work/wineboot.log" 2>&1 || {
 }
 
 status=0
+# Under load wine now and then fails to start a program at all (nothing
+# runs, nothing is printed, in a few hundredths of a second): a test gets
+# two more tries before it counts as failed. A failure of ours fails each.
+retry=(--repeat until-pass:3)
 ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j "$jobs" \
-  -E "$console_tests|$pipe_tests" "$@" || status=$?
+  "${retry[@]}" -E "$console_tests|$pipe_tests" "$@" || status=$?
 
 pipe_listing=$(ctest --test-dir "$build_dir" -N -R "$pipe_tests" "$@")
 if grep -q '^ *Test *#' <<<"$pipe_listing"; then
   ctest --test-dir "$build_dir" --output-on-failure --timeout "$timeout" -j 1 \
-    -R "$pipe_tests" "$@" || status=$?
+    "${retry[@]}" -R "$pipe_tests" "$@" || status=$?
 fi
 
 # The listing is read whole: with pipefail, grep -q closing the pipe early
@@ -87,7 +91,7 @@ if grep -q '^ *Test *#' <<<"$console_listing"; then
   # console on it. ctest itself writes into a file that we show afterwards.
   log=$work/console-tests.log
   printf -v console_run '%q ' ctest --test-dir "$build_dir" --output-on-failure \
-    --timeout "$timeout" -R "$console_tests" "$@"
+    --timeout "$timeout" "${retry[@]}" -R "$console_tests" "$@"
   tmux -L "$tmux_socket" new-session -d -x 120 -y 30 \
     "VISOR_CONSOLE_TERMINAL=\$(tty) $console_run >$(printf %q "$log") 2>&1;
      echo \$? >$(printf %q "$work/console-tests.status");
