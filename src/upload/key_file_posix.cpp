@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/system_error_text.h"
 #include "text/latin1_literal.h"
+#include "upload/file_refusals.h"
 #include "upload/api_key.h"
 
 namespace upload {
@@ -13,14 +14,14 @@ namespace upload {
 bool read_key_file(const std::string& path, std::string& bytes, std::string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = platform::system_error_text(errno);
     return false;
   }
   // Asked of the file opened, not of the name: nothing can swap it between.
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    error = "ce n'est pas un fichier ordinaire"_latin1;
+    error = not_a_regular_file;
     return false;
   }
   if ((status.st_mode & (S_IRGRP | S_IROTH)) != 0) {
@@ -35,7 +36,7 @@ bool read_key_file(const std::string& path, std::string& bytes, std::string& err
     ssize_t n = ::read(fd, buffer + total, sizeof buffer - total);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      error = std::strerror(errno);
+      error = platform::system_error_text(errno);
       ::close(fd);
       return false;
     }

@@ -3,9 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
+#include "platform/system_error_text.h"
 #include "text/latin1_literal.h"
+#include "upload/file_refusals.h"
 #include "upload/file_body.h"
 
 namespace upload {
@@ -25,7 +26,7 @@ class PosixSourceFile final : public SourceFile {
         return true;
       }
       if (errno == EINTR) continue;
-      error = std::string("lecture impossible: ") + std::strerror(errno);
+      error = std::string("lecture impossible: ") + platform::system_error_text(errno);
       return false;
     }
   }
@@ -40,13 +41,13 @@ class PosixSourceFile final : public SourceFile {
 std::unique_ptr<SourceFile> open_source_file(const std::string& path, std::string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    error = std::strerror(errno);
+    error = platform::system_error_text(errno);
     return nullptr;
   }
   struct stat status {};
   if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
     ::close(fd);
-    error = "ce n'est pas un fichier ordinaire"_latin1;
+    error = not_a_regular_file;
     return nullptr;
   }
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);

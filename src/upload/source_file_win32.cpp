@@ -3,6 +3,7 @@
 #include "platform/wide_text_win32.h"
 #include "text/latin1_literal.h"
 #include "upload/file_body.h"
+#include "upload/file_refusals.h"
 
 namespace upload {
 
@@ -49,7 +50,7 @@ std::unique_ptr<SourceFile> open_source_file(const std::string& path, std::strin
   LARGE_INTEGER size{};
   if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
     CloseHandle(file);
-    error = "ce n'est pas un fichier ordinaire"_latin1;
+    error = not_a_regular_file;
     return nullptr;
   }
   return std::make_unique<WindowsSourceFile>(file, static_cast<std::uint64_t>(size.QuadPart));
