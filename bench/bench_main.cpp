@@ -23,7 +23,7 @@
 #include "form_run.h"
 #include "kernel_run.h"
 #include "placement_series.h"
-#include "platform/child_process.h"
+#include "process/child_process.h"
 #include "platform/program_arguments.h"
 
 namespace {
@@ -115,7 +115,7 @@ void time_once(Series& s, const Options& options) {
     else s.failed = true;
     return;
   }
-  platform::ChildRun run = platform::run_child(s.argv);
+  test_process::ChildRun run = test_process::run_child(s.argv);
   if (!run.started || run.exit_code != 0) {
     std::fprintf(stderr, "%s failed (exit %d)\n", s.name.c_str(), run.exit_code);
     s.failed = true;
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
     return bench::kernel_run(arguments);
   }
 
-  std::string self = platform::own_executable_path();
+  std::string self = test_process::own_executable_path();
   Options options;
   options.visor = (std::filesystem::path(self).parent_path() / "visor-gcode").string();
   if (!parse_options(argc, argv, options)) return usage();

@@ -15,7 +15,7 @@
 
 #include "channel/line_channel.h"
 #include "kernel_transport.h"
-#include "platform/cpu.h"
+#include "platform/processors/cpu.h"
 #include "toolpath/generator.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "floor_run.h"
 
-#include "platform/output_file.h"
+#include "platform/files/output_file.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/child_process.h"
+#include "process/child_process.h"
 
 namespace bench {
 
@@ -22,13 +22,13 @@ class Tmux {
 
   bool run(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {"/usr/bin/tmux", "-L", socket_});
-    platform::ChildRun r = platform::run_child(arguments);
+    test_process::ChildRun r = test_process::run_child(arguments);
     return r.started && r.exit_code == 0;
   }
 
   std::string screen() {
     std::string out = dir_ + "/.pane";
-    platform::run_child({"/bin/sh", "-c", "/usr/bin/tmux -L " + socket_ +
+    test_process::run_child({"/bin/sh", "-c", "/usr/bin/tmux -L " + socket_ +
                                               " capture-pane -p >'" + out + "'"});
     std::ifstream in(out);
     std::stringstream text;

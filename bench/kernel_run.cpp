@@ -1,7 +1,7 @@
 #include "kernel_run.h"
 
-#include "front/command_line.h"
-#include "front/command_line_run.h"
+#include "front/cli/command_line.h"
+#include "front/cli/command_line_run.h"
 #include "kernel_transport.h"
 #include "platform/stop_signals.h"
 

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/child_process.h"
-#include "platform/cpu_topology.h"
-#include "platform/environment.h"
+#include "process/child_process.h"
+#include "platform/processors/cpu_topology.h"
+#include "process/environment.h"
 #include "placement/choice.h"
 #include "placement/paired_thread.h"
 #include "placement/report.h"
@@ -69,9 +69,9 @@ bool placement_series(const std::vector<std::string>& run_argv,
     std::string line = "round " + std::to_string(round + 1) + ":";
     for (Timings& s : series) {
       if (s.placement != nullptr) {
-        platform::set_environment_variable(placement::placement_variable, s.placement);
+        test_process::set_environment_variable(placement::placement_variable, s.placement);
       }
-      const platform::ChildRun run = platform::run_child(s.argv);
+      const test_process::ChildRun run = test_process::run_child(s.argv);
       char part[48];
       if (!run.started || run.exit_code != 0) {
         std::snprintf(part, sizeof part, " %.3s failed (exit %d)", s.name, run.exit_code);
@@ -85,7 +85,7 @@ bool placement_series(const std::vector<std::string>& run_argv,
     choice_times.push_back(choice_seconds(description));
     std::fprintf(stderr, "%s\n", line.c_str());
   }
-  platform::set_environment_variable(placement::placement_variable, "");
+  test_process::set_environment_variable(placement::placement_variable, "");
 
   std::printf("as this process sees it: %s\n", description.c_str());
   std::printf("%-28s %9s %11s %9s\n", "", "median", "13th of 15", "slowest");

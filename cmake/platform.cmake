@@ -1,23 +1,19 @@
-# Chooses the operating-system layer: every file under src/platform that
-# ends in _posix.cpp or _win32.cpp belongs to exactly one system.
+# Chooses the operating-system layer: every file under src/platform (its
+# rooms included) that ends in _posix.cpp or _win32.cpp belongs to exactly
+# one system.
 if(WIN32)
   set(VISOR_PLATFORM_SUFFIX win32)
 else()
   set(VISOR_PLATFORM_SUFFIX posix)
 endif()
 
-file(GLOB VISOR_PLATFORM_PORTABLE CONFIGURE_DEPENDS
+file(GLOB_RECURSE VISOR_PLATFORM_PORTABLE CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*.cpp)
 list(FILTER VISOR_PLATFORM_PORTABLE EXCLUDE REGEX "_(posix|win32)\\.cpp$")
 list(FILTER VISOR_PLATFORM_PORTABLE EXCLUDE REGEX "_test\\.cpp$")
-file(GLOB VISOR_PLATFORM_SPECIFIC CONFIGURE_DEPENDS
+file(GLOB_RECURSE VISOR_PLATFORM_SPECIFIC CONFIGURE_DEPENDS
   ${CMAKE_CURRENT_SOURCE_DIR}/src/platform/*_${VISOR_PLATFORM_SUFFIX}.cpp)
-# Starting and timing other processes, and setting their environment, serve
-# the benchmark and the tests of the executable, not the program: they link
-# it apart.
-set(VISOR_CHILD_PROCESS_SOURCES ${VISOR_PLATFORM_SPECIFIC})
-list(FILTER VISOR_CHILD_PROCESS_SOURCES INCLUDE REGEX "/(child_process|environment)_[a-z0-9]+\\.cpp$")
-list(FILTER VISOR_PLATFORM_SPECIFIC EXCLUDE REGEX "/(child_process|environment)_[a-z0-9]+\\.cpp$")
+list(FILTER VISOR_PLATFORM_SPECIFIC EXCLUDE REGEX "_test\\.cpp$")
 set(VISOR_PLATFORM_SOURCES ${VISOR_PLATFORM_PORTABLE} ${VISOR_PLATFORM_SPECIFIC})
 
 set(THREADS_PREFER_PTHREAD_FLAG ON)

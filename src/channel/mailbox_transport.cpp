@@ -7,8 +7,8 @@
 #include <new>
 #include <thread>
 
-#include "platform/cpu.h"
-#include "platform/word_wait.h"
+#include "platform/processors/cpu.h"
+#include "platform/processors/word_wait.h"
 
 namespace channel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "placement/pair_probe.h"
-#include "platform/cpu_topology.h"
+#include "platform/processors/cpu_topology.h"
 
 namespace placement {
 

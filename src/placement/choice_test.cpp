@@ -14,7 +14,7 @@
 
 #include "placement/paired_thread.h"
 #include "placement/report.h"
-#include "platform/cpu_topology.h"
+#include "platform/processors/cpu_topology.h"
 
 namespace placement {
 namespace {

@@ -15,7 +15,7 @@
 #include "placement/choice.h"
 #include "placement/pair_watch.h"
 #include "placement/report.h"
-#include "platform/cpu_topology.h"
+#include "platform/processors/cpu_topology.h"
 #include "platform/user_output.h"
 
 namespace placement {

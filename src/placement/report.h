@@ -5,7 +5,7 @@
 
 #include "placement/choice.h"
 #include "placement/pair_watch.h"
-#include "platform/cpu_topology.h"
+#include "platform/processors/cpu_topology.h"
 
 // What the placement tells the person measuring (VISOR_PLACEMENT=report):
 // diagnostics in English on standard error, never part of a run's outcome.

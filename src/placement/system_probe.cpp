@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "placement/pair_probe.h"
-#include "platform/cpu.h"
-#include "platform/cpu_topology.h"
+#include "platform/processors/cpu.h"
+#include "platform/processors/cpu_topology.h"
 
 namespace placement {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "placement/pair_probe.h"
-#include "platform/cpu_topology.h"
+#include "platform/processors/cpu_topology.h"
 
 namespace placement {
 

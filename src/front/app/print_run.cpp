@@ -1,0 +1,202 @@
+#include "front/app/print_run.h"
+
+#include <chrono>
+
+#include "front/jobs/automatic_port.h"
+#include "front/cli/command_line_run.h"
+#include "front/jobs/exchange_log.h"
+#include "front/form/form_print.h"
+#include "front/form/form_program.h"
+#include "front/jobs/print_job.h"
+#include "front/jobs/outcome_message.h"
+#include "front/jobs/port_link.h"
+#include "front/jobs/print_progress_line.h"
+#include "platform/console/console_keys.h"
+#include "platform/display_text.h"
+#include "platform/files/file_system.h"
+#include "platform/stop_signals.h"
+#include "platform/user_output.h"
+#include "printer/print_session.h"
+#include "text/latin1_literal.h"
+
+namespace front {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Where the terminal does not tell its width.
+constexpr int assumed_columns = 80;
+
+// Ctrl-C and SIGTERM cancel, the session then switches the printer off;
+// a key on the terminal (with Enter on Linux) pauses and resumes.
+class CommandLineControl final : public printer::PrintControl {
+ public:
+  // |keys|: standard input is a terminal to read keys from; asked once,
+  // not at every line.
+  explicit CommandLineControl(bool keys) : keys_(keys) {}
+
+  printer::PrintRequest take_request() override {
+    if (!cancelled_ && platform::stop_signal() != 0) {
+      cancelled_ = true;
+      return printer::PrintRequest::cancel;
+    }
+    if (cancelled_ || !keys_ || platform::take_console_key() == 0)
+      return printer::PrintRequest::none;
+    paused_ = !paused_;
+    return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+  }
+
+ private:
+  bool keys_;
+  bool cancelled_ = false;
+  bool paused_ = false;
+};
+
+// The progress line on standard error, and the log.
+class CommandLineWatch final : public printer::PrintObserver {
+ public:
+  CommandLineWatch(const PrintPlan& plan, ExchangeLog& log, bool show)
+      : plan_(plan), log_(log), show_(show) {}
+
+  void progress(const printer::PrintProgress& now) override {
+    Clock::time_point time = Clock::now();
+    time_left_.update(time, plan_.seconds_before(now.file_line + 1), now.heating_wait);
+    last_ = now;
+    last_.text = {};
+    if (!show_) return;
+    // A few times a second is all a person reads; a pause shows at once.
+    if (time - shown_at_ < std::chrono::milliseconds(250) && now.paused == shown_paused_ &&
+        now.acknowledged_lines != now.total_lines)
+      return;
+    shown_at_ = time;
+    shown_paused_ = now.paused;
+    show_line();
+  }
+
+  void exchanged(printer::Direction direction, std::string_view line) override {
+    log_.add(direction, line);
+  }
+
+  void message(std::string_view text) override {
+    log_.note(text);
+    clear();
+    write_error_line(std::string(text));
+  }
+
+  void clear() {
+    if (shown_) (void)platform::write_error_text("\r[K"_latin1);
+    shown_ = false;
+  }
+
+  const printer::PrintProgress& last() const { return last_; }
+
+ private:
+  void show_line() {
+    int columns = platform::error_stream_columns();
+    PrintStatus status;
+    status.acknowledged_lines = last_.acknowledged_lines;
+    status.total_lines = last_.total_lines;
+    status.layer = plan_.layer_at(last_.file_line);
+    status.layers = plan_.layers();
+    status.temperatures = last_.temperatures;
+    status.paused = last_.paused;
+    status.heating = last_.heating_wait;
+    status.seconds_left = time_left_.seconds_left(plan_.total_seconds());
+    std::string line = print_progress_line(status, columns > 0 ? columns : assumed_columns);
+    // A terminal gone (SIGHUP) only ends the showing, never the print.
+    if (!platform::write_error_text("\r" + line + "[K"_latin1)) show_ = false;
+    shown_ = true;
+  }
+
+  const PrintPlan& plan_;
+  ExchangeLog& log_;
+  bool show_;
+  bool shown_ = false;
+  bool shown_paused_ = false;
+  Clock::time_point shown_at_{};
+  TimeLeft time_left_;
+  printer::PrintProgress last_{};
+};
+
+}  // namespace
+
+int list_ports_command() {
+  std::vector<platform::FoundSerialPort> found = platform::find_serial_ports("");
+  if (found.empty()) {
+    write_error_line("aucun port série trouvé (l'imprimante est-elle branchée ?)"_latin1);
+    return 0;
+  }
+  return output_status(platform::write_output_text(ports_listing(found)));
+}
+
+bool open_print_port(const PrintOptions& options, platform::SerialPort& port) {
+  std::string name = options.port;
+  std::string error;
+  if (name == automatic_port_name &&
+      !choose_automatic_port(platform::find_serial_ports(""), name, error)) {
+    write_error_line(error);
+    return false;
+  }
+  if (!port.open(name, options.baud, error)) {
+    write_error_line(error);
+    return false;
+  }
+  return true;
+}
+
+int print_file(platform::SerialPort& port, const std::string& path, bool own_file,
+               const PrintOptions& options) {
+  PrintJob job;
+  std::string error;
+  if (!job.prepare(path, own_file, options, error)) {
+    write_error_line(error);
+    return 1;
+  }
+  (void)platform::write_error_text("Impression de "_latin1 + platform::shown_name(path) +
+                                   " sur " + platform::shown_name(port.name()) + " à "_latin1 +
+                                   std::to_string(options.baud) +
+                                   " bauds (Ctrl-C: annuler" +
+                                   (platform::console_keys_readable()
+                                        ? "; Entrée: pause et reprise)\n"_latin1
+                                        : ")\n"));
+  bool keys = platform::console_keys_readable();
+  CommandLineControl control(keys);
+  CommandLineWatch watch(job.plan(), job.log(), platform::error_stream_is_terminal());
+  printer::PrintOutcome outcome = job.run(port, keys, control, watch, options);
+  watch.clear();
+  (void)platform::write_error_text(job.failure_details(outcome) + job.end_text(outcome) + "\n");
+  return print_exit_status(outcome, port);
+}
+
+int run_print_from_file(const CommandLine& command) {
+  platform::SerialPort port;
+  if (!open_print_port(command.print, port)) return 1;
+  return print_file(port, command.print.from_path, false, command.print);
+}
+
+int run_generate_then_print(const CommandLine& command) {
+  if (platform::names_a_stream(command.output_path)) {
+    write_error_line("--print imprime un fichier ordinaire: " +
+                     platform::shown_name(command.output_path) +
+                     " est un tube ou un périphérique"_latin1);
+    return usage_exit_code;
+  }
+  // The port first: a port that cannot be had is said before the minutes
+  // of writing the file.
+  platform::SerialPort port;
+  if (!open_print_port(command.print, port)) return 1;
+  int status = run_command_line(command);
+  if (status != 0) return status;
+  return print_file(port, command.output_path, true, command.print);
+}
+
+int run_form_then_print(const CommandLine& command) {
+  platform::SerialPort port;
+  if (!open_print_port(command.print, port)) return 1;
+  return run_form_program(nullptr, [&](platform::Console& console, platform::ScreenModel& screen) {
+    return print_in_form(console, screen, port, command.output_path, command.print);
+  });
+}
+
+}  // namespace front

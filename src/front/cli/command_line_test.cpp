@@ -1,0 +1,179 @@
+#include "front/cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/display_text.h"
+#include "text/latin1_literal.h"
+
+namespace front {
+namespace {
+
+using Action = CommandLine::Action;
+
+CommandLine parse(std::vector<std::string> arguments) {
+  return parse_command_line(arguments);
+}
+
+TEST(CommandLine, NoArgumentsMeansTheForm) {
+  EXPECT_EQ(parse({}).action, Action::form);
+}
+
+TEST(CommandLine, TakesTheThreeValuesAsTyped) {
+  CommandLine c = parse({"--calibration", "-12.5", "--temperature", "0200",
+                         "--speed=230", "--output", "out.g"});
+  ASSERT_EQ(c.action, Action::generate) << c.error;
+  EXPECT_EQ(toolpath::field_text(c.values.calibration), "-12.5");
+  EXPECT_EQ(toolpath::field_text(c.values.temperature), "0200");
+  EXPECT_EQ(toolpath::field_text(c.values.speed), "230");
+  EXPECT_EQ(c.output_path, "out.g");
+  EXPECT_EQ(parse({"--calibration", "0", "--temperature", "200", "--speed", "230"}).output_path,
+            "rodeza0.g");
+}
+
+TEST(CommandLine, RefusesWhatTheFormRefuses) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* named;  // what the one-line message must mention
+  } cases[] = {
+      {{"--calibration", "250", "--temperature", "200", "--speed", "230"}, "-40 et 200"},
+      {{"--calibration", "1.2.3", "--temperature", "200", "--speed", "230"}, "--calibration"},
+      {{"--calibration", "0", "--temperature", "-200", "--speed", "230"}, "170 et 270"},
+      {{"--calibration", "0", "--temperature", "200", "--speed", "601"}, "80 et 600"},
+      {{"--calibration", "0", "--temperature", "200", "--speed", "0000000230"}, "--speed"},
+      {{"--calibration", "0", "--temperature", "200"}, "--speed"},
+      {{"--calibration"}, "--calibration"},
+      {{"--calibration", "0", "--temperature", "200", "--speed", "230", "--colour"}, "--colour"},
+      {{"--calibration", "0", "--temperature", "200", "--speed", "230", "--output", ""}, "--output"},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, Action::refuse) << c.named;
+    EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  }
+}
+
+// What a script passes only by mistake: the form would read its leading
+// number, the command line refuses it with the field's message.
+TEST(CommandLine, RefusesMalformedNumbers) {
+  for (const char* value : {"", "-", ".", "5-", "1-2", "5,0", "+5", " 5", "5 ", "-."}) {
+    CommandLine parsed =
+        parse({std::string("--calibration=") + value, "--temperature", "200", "--speed", "230"});
+    EXPECT_EQ(parsed.action, Action::refuse) << '"' << value << '"';
+    EXPECT_NE(parsed.error.find("refusée pour calibrage plateau"_latin1), std::string::npos)
+        << parsed.error;
+  }
+  for (const char* value : {"12.", ".5", "-0.5", "-040", "0012.5"}) {
+    CommandLine parsed =
+        parse({"--calibration", value, "--temperature", "0200", "--speed", "0230"});
+    EXPECT_EQ(parsed.action, Action::generate) << value << ": " << parsed.error;
+    EXPECT_EQ(toolpath::field_text(parsed.values.calibration), value);
+  }
+}
+
+// A refused value or option is the user's own bytes: shown as names are,
+// it can neither drive the terminal nor come out double-encoded.
+TEST(CommandLine, RefusedTextsAreShownSafely) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* shown;  // as a UTF-8 terminal gets it
+  } cases[] = {
+      {{"--calibration", "1\x1B[2J"}, "\"1\\x1B[2J\""},
+      {{"--calibration", "\xD9\xA2\xD9\xA0\xD9\xA0"}, "\"\xD9\xA2\xD9\xA0\xD9\xA0\""},
+      {{"--speed", "\xEF\xBC\x90"}, "\"\xEF\xBC\x90\""},
+      {{"--speed", "2é30\r"_latin1}, "\"2\\xE930\\x0D\""_latin1},
+      {{"--col\x07our"}, "\"--col\\x07our\""},
+      {{"--\xC3\xA9"}, "\"--\xC3\xA9\""},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    ASSERT_EQ(parsed.action, Action::refuse);
+    std::string shown = platform::display_as_utf8(parsed.error);
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    for (char byte : shown) EXPECT_FALSE(byte >= 0 && byte < 0x20) << shown;
+  }
+}
+
+TEST(CommandLine, SummaryOptions) {
+  std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200", "--speed", "230"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = usual;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return parse(arguments);
+  };
+  CommandLine plain = with({});
+  EXPECT_FALSE(plain.json);
+  EXPECT_FALSE(plain.dry_run);
+  EXPECT_TRUE(plain.summarize);
+  CommandLine both = with({"--json", "--dry-run"});
+  ASSERT_EQ(both.action, Action::generate) << both.error;
+  EXPECT_TRUE(both.json);
+  EXPECT_TRUE(both.dry_run);
+  EXPECT_FALSE(with({"--no-summary"}).summarize);
+  EXPECT_EQ(with({"--json", "--output", "out.g"}).action, Action::generate);
+
+  struct Refused {
+    std::vector<std::string> more;
+    const char* named;
+  } refused[] = {
+      // Standard output would mix the JSON and the G-code.
+      {{"--json", "--output", "-"}, "--output -"},
+      {{"--dry-run", "--output", "out.g"}, "--output"},
+      {{"--no-summary", "--json"}, "--no-summary"},
+      {{"--dry-run", "--no-summary"}, "--no-summary"},
+      {{"--json=yes"}, "--json"},
+  };
+  for (const Refused& r : refused) {
+    CommandLine parsed = with(r.more);
+    EXPECT_EQ(parsed.action, Action::refuse) << r.named;
+    EXPECT_NE(parsed.error.find(r.named), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find('\n'), std::string::npos) << parsed.error;
+  }
+}
+
+TEST(CommandLine, HelpAndVersion) {
+  EXPECT_EQ(parse({"--help"}).action, Action::help);
+  EXPECT_EQ(parse({"--calibration", "0", "-h"}).action, Action::help);
+  EXPECT_EQ(parse({"--version"}).action, Action::version);
+  EXPECT_EQ(parse({"-V"}).action, Action::version);
+}
+
+// The usage in the French form, with what a user needs to write a command.
+TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
+  EXPECT_TRUE(usage_text().starts_with("Utilisation : visor-gcode\n")) << usage_text();
+  for (const char* part : {"en mm, de -40 à 200"_latin1, "en °C, de 170 à 270"_latin1,
+                           "en mm/min, de 80 à 600"_latin1, "Exemples :\n",
+                           "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
+                           "Codes de retour :\n", "  2  ligne de commande refusée\n"_latin1,
+                           "-V, --version", "  --  "})
+    EXPECT_NE(usage_text().find(part), std::string::npos) << part;
+}
+
+TEST(CommandLine, DoubleDashEndsTheOptionsAndStrayArgumentsAreNamedSo) {
+  std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200", "--speed", "230"};
+  std::vector<std::string> ended = usual;
+  ended.push_back("--");
+  EXPECT_EQ(parse(ended).action, Action::generate) << parse(ended).error;
+  EXPECT_EQ(parse({"--"}).action, Action::form);
+
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* named;
+  } cases[] = {
+      {{"rodeza0.g"}, "argument en trop \"\x01rodeza0.g\x02\""},
+      {{"--", "--help"}, "argument en trop \"\x01--help\x02\""},
+      {{"-"}, "argument en trop"},
+      {{"--calibration", "0", "--", "x"}, "argument en trop"},
+      // A name with a control character reaches the terminal escaped.
+      {{"a\x1B[2J"}, "a\\x1B[2J"},
+      {{"--colour"}, "option inconnue"},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    EXPECT_EQ(parsed.action, Action::refuse) << c.named;
+    EXPECT_NE(parsed.error.find(c.named), std::string::npos) << parsed.error;
+  }
+}
+
+}  // namespace
+}  // namespace front

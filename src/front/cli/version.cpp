@@ -1,0 +1,19 @@
+#include "front/cli/version.h"
+
+#include "text/latin1_literal.h"
+
+namespace front {
+
+// Handed in by the build from the project's version and copyright years,
+// their only home.
+const char program_version[] = VISOR_GCODE_VERSION;
+
+std::string version_text() {
+  return std::string("visor-gcode ") + program_version + "\n" +
+         "Copyright © "_latin1 + VISOR_GCODE_COPYRIGHT_YEARS + " les auteurs de visor-gcode\n" +
+         "Licence GPLv3+ : GNU GPL version 3 ou ultérieure <https://gnu.org/licenses/gpl.html>\n"
+         "Ceci est un logiciel libre : vous êtes libre de le modifier et de le redistribuer.\n"
+         "Il n'y a AUCUNE GARANTIE, dans la mesure permise par la loi.\n"_latin1;
+}
+
+}  // namespace front

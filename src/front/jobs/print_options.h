@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// The options of printing over a serial port.
+namespace front {
+
+struct PrintOptions {
+  bool list_ports = false;  // --ports
+  bool print = false;       // --print PORT
+  std::string port;         // as given; "auto" takes the only one found
+  int baud = 115200;
+  bool from_given = false;  // --from FILE: an existing file, no generation
+  std::string from_path;
+  std::string log_path;     // --log FILE; empty: none
+  // Options that do not go with printing, seen among the others.
+  bool send_given = false;
+};
+
+// The name of --print that takes the only port found.
+constexpr char automatic_port_name[] = "auto";
+
+}  // namespace front

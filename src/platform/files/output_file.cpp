@@ -1,0 +1,85 @@
+#include "platform/files/output_file.h"
+
+#include "platform/stop_signals.h"
+
+namespace platform {
+
+OutputFile::OutputFile() = default;
+
+OutputFile::~OutputFile() { discard(); }
+
+bool OutputFile::open(const std::string& target_path, const std::string& sysfs_root) {
+  discard();
+  error_.clear();
+  return opened(target_.open(target_path, error_, sysfs_root));
+}
+
+bool OutputFile::open_standard_output() {
+  discard();
+  error_.clear();
+  return opened(target_.open_standard_output(error_));
+}
+
+bool OutputFile::opened(bool ok) {
+  failed_ = !ok;
+  cancelled_ = false;
+  in_place_ = ok && target_.writes_in_place();
+  if (!ok) return false;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
+  capacity_ = buffer_size;
+  used_ = 0;
+  return true;
+}
+
+bool OutputFile::write_slow(const char* bytes, std::size_t length) {
+  if (failed_ || !target_.is_open()) return false;
+  if (!flush()) return false;
+  if (length >= capacity_) {
+    if (!target_.write(bytes, length, error_)) {
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+  std::memcpy(buffer_.get(), bytes, length);
+  used_ = length;
+  return true;
+}
+
+bool OutputFile::flush() {
+  if (used_ == 0) return true;
+  std::size_t pending = used_;
+  used_ = 0;
+  if (!target_.write(buffer_.get(), pending, error_)) {
+    failed_ = true;
+    capacity_ = 0;  // every later write takes the slow path and fails
+    return false;
+  }
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (!target_.is_open()) return false;
+  capacity_ = 0;
+  // The last moment a stop can still keep the previous file: for a stream
+  // before its last bytes go out, else after the long flush to the disk,
+  // just before the rename.
+  bool ok = !failed_;
+  if (ok && in_place_) cancelled_ = stop_signal() != 0;
+  ok = ok && !cancelled_ && flush() && target_.finish(error_);
+  if (ok && !in_place_) cancelled_ = stop_signal() != 0;
+  ok = ok && !cancelled_ && target_.put_in_place(error_);
+  if (!ok) {
+    target_.discard();
+    failed_ = true;
+  }
+  return ok;
+}
+
+void OutputFile::discard() {
+  target_.discard();
+  capacity_ = 0;
+  used_ = 0;
+}
+
+}  // namespace platform

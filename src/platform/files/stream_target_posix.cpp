@@ -1,0 +1,12 @@
+#include <sys/stat.h>
+
+#include "platform/files/file_system.h"
+
+namespace platform {
+
+bool names_a_stream(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
+}  // namespace platform

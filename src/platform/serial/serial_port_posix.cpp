@@ -1,0 +1,285 @@
+#include "platform/serial/serial_port.h"
+
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "platform/display_text.h"
+#include "platform/serial/serial_lock_posix.h"
+#include "platform/stop_wake_posix.h"
+#include "platform/system_error_text.h"
+#include "text/latin1_literal.h"
+
+namespace platform {
+
+struct SerialPort::State {
+  std::string name;
+  int fd = -1;
+  SerialLock lock;
+  // Standard input hung up (a closed terminal): it would wake every wait.
+  bool console_gone = false;
+};
+
+SerialPort::SerialPort() : state_(std::make_unique<State>()) {}
+
+SerialPort::~SerialPort() { close(); }
+
+void SerialPort::close() {
+  if (state_->fd >= 0) ::close(state_->fd);
+  state_->fd = -1;
+  state_->lock.release();
+}
+
+bool SerialPort::is_open() const { return state_->fd >= 0; }
+const std::string& SerialPort::name() const { return state_->name; }
+
+namespace {
+
+std::string port_text(const std::string& name) { return "le port " + shown_name(name); }
+
+// The device the name ends at, through its links (/dev/serial/by-id/...).
+bool resolve_device(const std::string& name, std::string& device, std::string& error) {
+  char resolved[PATH_MAX];
+  if (!realpath(name.c_str(), resolved)) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ? "
+              "voir visor-gcode --ports)"_latin1;
+    else
+      error = port_text(name) + " est inaccessible: " + system_error_text(errno);
+    return false;
+  }
+  device = resolved;
+  return true;
+}
+
+bool is_own_terminal(const struct stat& port) {
+  for (int fd : {0, 1, 2}) {
+    struct stat mine {};
+    if (isatty(fd) && fstat(fd, &mine) == 0 && S_ISCHR(mine.st_mode) &&
+        mine.st_rdev == port.st_rdev)
+      return true;
+  }
+  return false;
+}
+
+bool check_kind(const std::string& name, const std::string& device, std::string& error) {
+  struct stat status {};
+  if (stat(device.c_str(), &status) != 0) {
+    error = port_text(name) + " est inaccessible: " + system_error_text(errno);
+    return false;
+  }
+  if (!S_ISCHR(status.st_mode)) {
+    const char* kind = S_ISDIR(status.st_mode)    ? "un dossier"
+                       : S_ISFIFO(status.st_mode) ? "un tube nommé"_latin1
+                       : S_ISREG(status.st_mode)  ? "un fichier ordinaire"
+                                                  : "un fichier spécial"_latin1;
+    error = shown_name(name) + " n'est pas un port série, c'est "_latin1 + kind;
+    return false;
+  }
+  if (is_own_terminal(status)) {
+    error = shown_name(name) + " est le terminal de ce programme, pas une imprimante";
+    return false;
+  }
+  return true;
+}
+
+// The modes of a raw 8N1 port without flow control, in either structure.
+template <typename Modes>
+void make_raw(Modes& modes) {
+  modes.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON |
+                     IXOFF | IXANY | INPCK);
+  modes.c_oflag &= ~OPOST;
+  modes.c_lflag &= ~(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  modes.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | CBAUD | (CBAUD << IBSHIFT));
+  modes.c_cflag |= CS8 | CREAD | CLOCAL | HUPCL;
+  modes.c_cc[VMIN] = 0;
+  modes.c_cc[VTIME] = 0;
+}
+
+// The classic call knows only the rates that have a constant.
+speed_t rate_constant(int baud) {
+  struct Rate {
+    int baud;
+    speed_t constant;
+  } const rates[] = {{9600, B9600},     {19200, B19200},     {38400, B38400},
+                     {57600, B57600},   {115200, B115200},   {230400, B230400},
+                     {460800, B460800}, {500000, B500000},   {921600, B921600},
+                     {1000000, B1000000}};
+  for (const Rate& rate : rates)
+    if (rate.baud == baud) return rate.constant;
+  return 0;
+}
+
+// Where the kernel's call for any rate is missing (an emulator that does
+// not pass it on): the classic call, for the rates it has.
+bool configure_classic(int fd, const std::string& name, int baud, std::string& error) {
+  std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
+                        " bauds (le système ne sait pas la régler)"_latin1;
+  speed_t constant = rate_constant(baud);
+  struct termios modes {};
+  if (constant == 0) {
+    error = refused;
+    return false;
+  }
+  if (ioctl(fd, TCGETS, &modes) != 0) {
+    error = port_text(name) + " ne se règle pas: "_latin1 + system_error_text(errno);
+    return false;
+  }
+  make_raw(modes);
+  modes.c_cflag |= constant;
+  struct termios set {};
+  if (ioctl(fd, TCSETS, &modes) != 0 || ioctl(fd, TCGETS, &set) != 0 ||
+      (set.c_cflag & CBAUD) != constant) {
+    error = refused;
+    return false;
+  }
+  return true;
+}
+
+// Raw 8N1, no flow control, the rate set through the kernel's call that
+// takes any number of bits a second (250000 has no B constant).
+bool configure(int fd, const std::string& name, int baud, std::string& error) {
+  struct termios2 modes {};
+  if (ioctl(fd, TCGETS2, &modes) != 0) {
+    if (errno == ENOSYS || errno == ENOTTY || errno == EINVAL) {
+      if (!configure_classic(fd, name, baud, error)) return false;
+      ioctl(fd, TCFLSH, TCIOFLUSH);
+      return true;
+    }
+    error = port_text(name) + " ne se règle pas: "_latin1 + system_error_text(errno);
+    return false;
+  }
+  make_raw(modes);
+  modes.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+  modes.c_ispeed = static_cast<speed_t>(baud);
+  modes.c_ospeed = static_cast<speed_t>(baud);
+  std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
+                        " bauds";
+  if (ioctl(fd, TCSETS2, &modes) != 0) {
+    error = refused + " (" + system_error_text(errno) + ")";
+    return false;
+  }
+  // Drivers round what they cannot do, or ignore it: read the rate back.
+  struct termios2 set {};
+  if (ioctl(fd, TCGETS2, &set) != 0 || set.c_ospeed != static_cast<speed_t>(baud)) {
+    error = refused;
+    return false;
+  }
+  ioctl(fd, TCFLSH, TCIOFLUSH);
+  return true;
+}
+
+}  // namespace
+
+bool SerialPort::open(const std::string& name, int baud, std::string& error) {
+  state_->name = name;
+  std::string device;
+  if (!resolve_device(name, device, error) || !check_kind(name, device, error)) return false;
+  if (!state_->lock.take(device, name, error)) return false;
+
+  int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    int code = errno;
+    if (code == EACCES || code == EPERM)
+      error = "vous n'avez pas le droit d'ouvrir " + port_text(name) +
+              " (ajoutez-vous au groupe dialout: sudo adduser $USER dialout, "
+              "puis ouvrez une nouvelle session)";
+    else if (code == EBUSY)
+      error = SerialLock::busy_message(name);
+    else if (code == ENOENT || code == ENXIO || code == ENODEV)
+      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ?)"_latin1;
+    else
+      error = port_text(name) + " ne s'ouvre pas: " + system_error_text(code);
+    state_->lock.release();
+    return false;
+  }
+  if (!isatty(fd)) {
+    error = shown_name(name) + " n'est pas un port série"_latin1;
+    ::close(fd);
+    state_->lock.release();
+    return false;
+  }
+  // Against a second program that would open it (root is not stopped by
+  // this: the lock is what counts).
+  ioctl(fd, TIOCEXCL);
+  if (!configure(fd, name, baud, error)) {
+    ::close(fd);
+    state_->lock.release();
+    return false;
+  }
+  state_->fd = fd;
+  return true;
+}
+
+bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& error) {
+  // A port without flow control drains at its rate: a write that cannot
+  // go on for this long means the device is gone.
+  constexpr int stalled_write_ms = 10000;
+  while (length > 0) {
+    ssize_t written = ::write(state_->fd, bytes, length);
+    if (written > 0) {
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && errno == EAGAIN) {
+      pollfd port{state_->fd, POLLOUT, 0};
+      int ready = poll(&port, 1, stalled_write_ms);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready > 0 && !(port.revents & (POLLERR | POLLHUP))) continue;
+      error = "l'envoi sur " + port_text(state_->name) + " ne passe plus";
+      return false;
+    }
+    error = "l'envoi sur " + port_text(state_->name) + " a échoué: "_latin1 +
+            system_error_text(errno);
+    return false;
+  }
+  return true;
+}
+
+SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
+                                             std::size_t& length, int timeout_ms,
+                                             bool watch_console, std::string& error) {
+  length = 0;
+  pollfd watched[3] = {{state_->fd, POLLIN, 0}, {stop_wake_descriptor(), POLLIN, 0},
+                       {watch_console && !state_->console_gone ? 0 : -1, POLLIN, 0}};
+  int ready = poll(watched, 3, timeout_ms);
+  if (ready < 0) {
+    if (errno == EINTR) return ReadStatus::woken;
+    error = "l'attente sur " + port_text(state_->name) + " a échoué: "_latin1 +
+            system_error_text(errno);
+    return ReadStatus::failed;
+  }
+  if (ready == 0) return ReadStatus::timeout;
+  if (watched[0].revents & (POLLIN | POLLERR | POLLHUP)) {
+    ssize_t got = ::read(state_->fd, buffer, capacity);
+    if (got > 0) {
+      length = static_cast<std::size_t>(got);
+      return ReadStatus::data;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return ReadStatus::woken;
+    // An unplugged adapter reads as an end or as EIO.
+    if (got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV)
+      return ReadStatus::closed;
+    error = "la lecture sur " + port_text(state_->name) + " a échoué: "_latin1 +
+            system_error_text(errno);
+    return ReadStatus::failed;
+  }
+  if (watched[1].revents) drain_stop_wake();
+  if ((watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watched[2].revents & POLLIN))
+    state_->console_gone = true;
+  return ReadStatus::woken;
+}
+
+}  // namespace platform

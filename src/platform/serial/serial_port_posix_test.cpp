@@ -1,0 +1,216 @@
+#include "platform/serial/serial_port.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+#include "text/latin1_literal.h"
+
+namespace {
+
+using platform::SerialPort;
+using test_support::TempDir;
+
+// The master side of a pseudo-terminal: the printer's end in these tests.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0)
+      slave_ = ptsname(master_);
+  }
+  ~PseudoTerminal() { close_master(); }
+  void close_master() {
+    if (master_ >= 0) close(master_);
+    master_ = -1;
+  }
+  int master() const { return master_; }
+  const std::string& slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  std::string slave_;
+};
+
+// Every test locks in a directory of its own, never the system's.
+class SerialPortTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::set_serial_lock_directory(locks_.path()); }
+  void TearDown() override { platform::set_serial_lock_directory(""); }
+  std::string lock_for(const std::string& slave) {
+    std::string name = slave.substr(5);  // past "/dev/"
+    for (char& c : name)
+      if (c == '/') c = '_';
+    return locks_.file("LCK.." + name);
+  }
+  TempDir locks_;
+  TempDir files_;
+};
+
+TEST_F(SerialPortTest, RefusesWhatIsNotASerialPort) {
+  test_support::write_file(files_.file("plain"), "G28\n");
+  ASSERT_EQ(mkfifo(files_.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir(files_.file("folder").c_str(), 0700), 0);
+  struct Case {
+    std::string path;
+    std::string said;
+  } cases[] = {
+      {files_.file("missing"), "n'existe pas"},
+      {files_.file("plain"), "n'est pas un port série, c'est un fichier ordinaire"_latin1},
+      {files_.file("fifo"), "n'est pas un port série, c'est un tube nommé"_latin1},
+      {files_.file("folder"), "n'est pas un port série, c'est un dossier"_latin1},
+      // A character device that is no terminal.
+      {"/dev/null", "n'est pas un port série"_latin1},
+  };
+  for (const Case& c : cases) {
+    SerialPort port;
+    std::string error;
+    EXPECT_FALSE(port.open(c.path, 115200, error)) << c.path;
+    EXPECT_NE(error.find(c.said), std::string::npos) << c.path << ": " << error;
+    EXPECT_FALSE(port.is_open());
+  }
+  // A refusal leaves no lock behind.
+  EXPECT_TRUE(test_support::directory_entries(locks_.path()).empty());
+}
+
+TEST_F(SerialPortTest, LocksThePortWithItsPidAndGivesTheLockBack) {
+  PseudoTerminal printer;
+  ASSERT_FALSE(printer.slave().empty());
+  std::string error;
+  {
+    SerialPort port;
+    ASSERT_TRUE(port.open(printer.slave(), 115200, error)) << error;
+    std::string lock = test_support::read_file(lock_for(printer.slave()));
+    EXPECT_EQ(lock.size(), 11u);
+    EXPECT_EQ(std::atoi(lock.c_str()), getpid());
+
+    SerialPort second;
+    EXPECT_FALSE(second.open(printer.slave(), 115200, error));
+    EXPECT_NE(error.find("est déjà utilisé par un autre programme"_latin1), std::string::npos)
+        << error;
+  }
+  EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));
+}
+
+TEST_F(SerialPortTest, NamesTheLockAfterTheDeviceALinkLeadsTo) {
+  PseudoTerminal printer;
+  std::string link = files_.file("usb-Printer-if00");
+  ASSERT_EQ(symlink(printer.slave().c_str(), link.c_str()), 0);
+  SerialPort by_link;
+  std::string error;
+  ASSERT_TRUE(by_link.open(link, 115200, error)) << error;
+  EXPECT_TRUE(test_support::file_exists(lock_for(printer.slave())));
+  SerialPort by_device;
+  EXPECT_FALSE(by_device.open(printer.slave(), 115200, error));
+}
+
+TEST_F(SerialPortTest, ReplacesALockWhoseOwnerIsGoneButNotALiveOne) {
+  PseudoTerminal printer;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  waitpid(gone, nullptr, 0);
+  struct Case {
+    pid_t owner;
+    bool opens;
+  } cases[] = {{gone, true}, {getppid(), false}};
+  for (const Case& c : cases) {
+    std::string number = std::to_string(c.owner);
+    test_support::write_file(lock_for(printer.slave()),
+                             std::string(10 - number.size(), ' ') + number + "\n");
+    SerialPort port;
+    std::string error;
+    EXPECT_EQ(port.open(printer.slave(), 115200, error), c.opens) << c.owner << ": " << error;
+  }
+}
+
+TEST_F(SerialPortTest, SetsAnyRateTheDriverTakes) {
+  for (int baud : {115200, 250000, 9600}) {
+    PseudoTerminal printer;
+    SerialPort port;
+    std::string error;
+    bool opened = port.open(printer.slave(), baud, error);
+#if VISOR_GCODE_EMULATED
+    // The emulator passes no call for any rate on: only the rates that have
+    // a constant, and a clear refusal of the others.
+    if (baud == 250000) {
+      EXPECT_FALSE(opened);
+      EXPECT_NE(error.find("refuse la vitesse de 250000 bauds"), std::string::npos) << error;
+      continue;
+    }
+#endif
+    EXPECT_TRUE(opened) << baud << ": " << error;
+  }
+}
+
+TEST_F(SerialPortTest, ReadsWhatComesTimesOutAndSeesTheUnplug) {
+  PseudoTerminal printer;
+  SerialPort port;
+  std::string error;
+  ASSERT_TRUE(port.open(printer.slave(), 115200, error)) << error;
+  char buffer[64];
+  std::size_t length = 0;
+  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 20, false, error),
+            SerialPort::ReadStatus::timeout);
+  ASSERT_EQ(write(printer.master(), "ok\n", 3), 3);
+  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, error),
+            SerialPort::ReadStatus::data);
+  EXPECT_EQ(std::string(buffer, length), "ok\n");
+
+  ASSERT_TRUE(port.write_all("N1 M105*38\n", 11, error)) << error;
+  char sent[64];
+  ssize_t got = read(printer.master(), sent, sizeof sent);
+  EXPECT_EQ(std::string(sent, got > 0 ? static_cast<std::size_t>(got) : 0), "N1 M105*38\n");
+
+  printer.close_master();
+  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, error),
+            SerialPort::ReadStatus::closed);
+}
+
+TEST_F(SerialPortTest, APortTheUserMayNotOpenPointsToTheDialoutGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to drop to another user";
+  PseudoTerminal printer;
+  ASSERT_EQ(chmod(printer.slave().c_str(), 0600), 0);
+  ASSERT_EQ(chmod(locks_.path().c_str(), 01777), 0);
+  pid_t child = fork();
+  if (child == 0) {
+    // Another user, as a member of no group that may open the port.
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    SerialPort port;
+    std::string error;
+    bool opened = port.open(printer.slave(), 115200, error);
+    _exit(!opened && error.find("groupe dialout") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The refused user's lock is gone with the refusal.
+  EXPECT_TRUE(test_support::directory_entries(locks_.path()).empty());
+}
+
+TEST(SerialPortList, FindsLinksWithTheirDevicesAndTheUsbPortsOfATree) {
+  TempDir root;
+  for (const char* folder : {"/dev", "/dev/serial", "/dev/serial/by-id"})
+    ASSERT_EQ(mkdir((root.path() + folder).c_str(), 0755), 0);
+  for (const char* device : {"ttyUSB0", "ttyACM1", "ttyS0", "sda"})
+    test_support::write_file(root.path() + "/dev/" + device, "");
+  ASSERT_EQ(symlink("../../ttyUSB0", (root.path() + "/dev/serial/by-id/usb-Magis-if00").c_str()),
+            0);
+  std::vector<platform::FoundSerialPort> found = platform::find_serial_ports(root.path());
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0].path, "/dev/serial/by-id/usb-Magis-if00");
+  EXPECT_EQ(found[0].device, "/dev/ttyUSB0");
+  EXPECT_EQ(found[1].path, "/dev/ttyACM1");
+  EXPECT_EQ(found[2].path, "/dev/ttyUSB0");
+  EXPECT_TRUE(platform::find_serial_ports(root.file("nothing")).empty());
+}
+
+}  // namespace
