@@ -47,8 +47,9 @@ bool InputFile::open(const std::string& path, const InputFileRules& rules, std::
     reason = system_error_text(errno);
     return false;
   }
+  // O_NONBLOCK served the open only: reads wait as the kind does.
   struct stat status {};
-  if (::fstat(fd, &status) != 0 || ::fcntl(fd, F_SETFL, O_RDONLY) != 0) {
+  if (::fstat(fd, &status) != 0 || ::fcntl(fd, F_SETFL, 0) != 0) {
     reason = system_error_text(errno);
     ::close(fd);
     return false;
