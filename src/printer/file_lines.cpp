@@ -1,9 +1,9 @@
 #include "printer/file_lines.h"
 
 #include <charconv>
-#include <filesystem>
-#include <fstream>
 
+#include "platform/files/input_file.h"
+#include "printer/block_lines.h"
 #include "printer/line_frame.h"
 #include "text/latin1_literal.h"
 
@@ -54,7 +54,8 @@ LineCheck prepare(std::string_view raw, LineRules rules, std::string& out) {
 }  // namespace
 
 struct FileLines::State {
-  std::ifstream in;
+  platform::InputFile file;
+  BlockLines lines;
   std::string path;
   LineRules rules = LineRules::cleaned;
   std::uint64_t total = 0;
@@ -69,6 +70,12 @@ struct FileLines::State {
   std::string changed_text() const {
     return path + " a changé pendant l'impression (ligne "_latin1 + number_text(file_line) + ")";
   }
+  bool next_raw() { return lines.next(file, raw); }
+  bool rewind() {
+    std::string reason;
+    lines.restart();
+    return file.rewind(reason);
+  }
 };
 
 FileLines::FileLines() : state_(std::make_unique<State>()) {}
@@ -79,16 +86,16 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
   s = State{};
   s.path = path;
   s.rules = rules;
-  // UTF-8 on Windows; elsewhere the bytes go through unchanged.
-  const std::filesystem::path file(
-      std::u8string(reinterpret_cast<const char8_t*>(path.data()), path.size()));
-  s.in.open(file, std::ios::binary);
-  if (!s.in) {
+  // The file may be rewritten while it is open: the second reading says so.
+  platform::InputFileRules opening;
+  opening.others_may_write = true;
+  std::string reason;
+  if (!s.file.open(path, opening, reason)) {
     error = "impossible d'ouvrir "_latin1 + path;
     return false;
   }
   std::uint64_t longest_line = 0;
-  while (std::getline(s.in, s.raw)) {
+  while (s.next_raw()) {
     ++s.file_line;
     switch (prepare(s.raw, rules, s.text)) {
       case LineCheck::skip:
@@ -110,7 +117,7 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
       longest_line = s.file_line;
     }
   }
-  if (s.in.bad()) {
+  if (s.lines.failed()) {
     error = "erreur de lecture de "_latin1 + path;
     return false;
   }
@@ -121,10 +128,9 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
   const std::uint64_t largest_number = s.total + host_lines_margin;
   if (framed_length_at_most(largest_number, s.longest_text) > firmware_line_capacity) {
     // The longest line is not always the first one too long: find that one.
-    s.in.clear();
-    s.in.seekg(0);
     std::uint64_t line = 0;
-    while (std::getline(s.in, s.raw)) {
+    s.rewind();
+    while (s.next_raw()) {
       ++line;
       if (prepare(s.raw, rules, s.text) != LineCheck::send) continue;
       const std::size_t framed = framed_length_at_most(largest_number, s.text.size());
@@ -140,10 +146,8 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
             number_text(firmware_line_capacity) + " au plus)";
     return false;
   }
-  s.in.clear();
-  s.in.seekg(0);
   s.file_line = 0;
-  if (!s.in) {
+  if (!s.rewind()) {
     error = "erreur de lecture de "_latin1 + path;
     return false;
   }
@@ -156,7 +160,7 @@ LineRead FileLines::next(std::string_view& text, std::uint64_t& file_line) {
   State& s = *state_;
   // The file is read again as it is sent: a line that no longer passes the
   // checks, or more or fewer lines than counted, is a file that changed.
-  while (std::getline(s.in, s.raw)) {
+  while (s.next_raw()) {
     ++s.file_line;
     const LineCheck check = prepare(s.raw, s.rules, s.text);
     if (check == LineCheck::skip) continue;
@@ -169,7 +173,7 @@ LineRead FileLines::next(std::string_view& text, std::uint64_t& file_line) {
     file_line = s.file_line;
     return LineRead::line;
   }
-  if (s.in.bad()) {
+  if (s.lines.failed()) {
     s.error = "erreur de lecture de "_latin1 + s.path + " (ligne " + number_text(s.file_line + 1) + ")";
     return LineRead::failed;
   }

@@ -26,8 +26,9 @@ ApiKeyReading read_api_key(const std::optional<std::string>& key_file);
 inline constexpr std::size_t largest_key_file = 4096;
 inline constexpr const char* key_file_too_large = "trop gros pour une clé d'API"_latin1;
 
-// The key file's bytes, through the system's calls; false with a French
-// reason. On Linux, refused when the group or others may read it.
+// The key file's bytes; false with the reason (the system's, or French).
+// Refused when it is not a regular file, and on Linux when the group or
+// others may read it.
 bool read_key_file(const std::string& path, std::string& bytes, std::string& error);
 
 // The bytes of a key as given, its last line end dropped; false when what
