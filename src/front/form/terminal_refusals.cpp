@@ -17,7 +17,9 @@ std::string type_refusal(const std::string& why) {
 }  // namespace
 
 std::string console_refusal_text(const platform::ConsoleOpening& opening) {
-  const std::string quoted_type = "\"" + platform::shown_name(opening.terminal_type) + "\"";
+  std::string quoted_type = "\"";
+  quoted_type += platform::shown_name(opening.terminal_type);
+  quoted_type += '"';
   switch (opening.problem) {
     case platform::ConsoleProblem::no_terminal:
       return "visor-gcode: le formulaire a besoin d'un terminal, et il n'y en a pas; "
