@@ -44,10 +44,10 @@ struct TargetFailure {
   TargetKind kind = TargetKind::absent;  // what the target was, where known
   // The path, directory or device the step concerns, as given or as the
   // system names it (not made safe to show); empty when none.
-  std::string name;
+  std::string name = {};
   // The system's own text for the failure, in the user's language; empty
   // when the step is no system call.
-  std::string reason;
+  std::string reason = {};
 };
 
 // Which kinds of target the caller takes; asked once the kind is known and
