@@ -10,6 +10,7 @@
 #include "front/jobs/print_job.h"
 #include "front/jobs/outcome_message.h"
 #include "front/jobs/port_link.h"
+#include "front/jobs/port_messages.h"
 #include "front/jobs/print_progress_line.h"
 #include "platform/console/console_keys.h"
 #include "platform/display_text.h"
@@ -138,8 +139,9 @@ bool open_print_port(const PrintOptions& options, platform::SerialPort& port) {
     write_error_line(error);
     return false;
   }
-  if (!port.open(name, options.baud, error)) {
-    write_error_line(error);
+  platform::PortFailure failure;
+  if (!port.open(name, options.baud, failure)) {
+    write_error_line(port_failure_text(failure));
     return false;
   }
   return true;

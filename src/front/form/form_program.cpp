@@ -8,6 +8,7 @@
 #include "front/form/form_layout.h"
 #include "front/form/form_send.h"
 #include "front/form/form_view.h"
+#include "front/form/terminal_refusals.h"
 #include "front/jobs/outcome_message.h"
 #include "front/jobs/run_generation.h"
 #include "platform/console/console.h"
@@ -82,9 +83,10 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
 
 int run_form_program(FormAfterWritten* after, const FormFollowUp& follow_up) {
   platform::ScreenModel screen;
-  platform::ConsoleOpening opening = platform::open_terminal_console(screen, minimum_terminal_size);
+  platform::ConsoleOpening opening =
+      platform::open_terminal_console(screen, {minimum_terminal_size, too_small_lines});
   if (!opening.console) {
-    (void)platform::write_error_text(opening.error + "\n");
+    (void)platform::write_error_text(console_refusal_text(opening) + "\n");
     return 1;
   }
   try {

@@ -582,6 +582,10 @@ TEST(FormInTerminal, SmallTerminalAsksForMoreRoomUntilTheFormFits) {
   ASSERT_TRUE(session.started());
   std::string small = session.wait_for_text("Fen\u00eatre trop petite");
   EXPECT_TRUE(contains(small, "119 colonnes sur 22 lignes")) << small;
+  // The command line needs no room at all: said, with where to read about it.
+  EXPECT_TRUE(contains(small, "ligne de commande fonctionne \u00e0 toute taille "
+                              "(visor-gcode --help)"))
+      << small;
   EXPECT_FALSE(contains(small, "Halvorimbastic"));
 
   session.resize(119, 22);

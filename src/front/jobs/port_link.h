@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/serial/serial_port.h"
 #include "printer/serial_link.h"
 
@@ -16,12 +18,12 @@ class PortLink final : public printer::SerialLink {
 
   void watch_console(bool watch) { watch_console_ = watch; }
   // Why the port was lost, when a read or write failed with a reason.
-  const std::string& error() const { return error_; }
+  std::string error() const;
 
  private:
   platform::SerialPort& port_;
   bool watch_console_ = false;
-  std::string error_;
+  platform::PortFailure failure_;
 };
 
 }  // namespace front

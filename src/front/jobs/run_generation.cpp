@@ -5,6 +5,8 @@
 
 #include "channel/line_channel.h"
 #include "front/jobs/generator_thread.h"
+#include "front/jobs/output_file_messages.h"
+#include "front/jobs/output_target_rules.h"
 #include "front/jobs/receive_loop.h"
 #include "platform/files/output_file.h"
 #include "platform/stop_signals.h"
@@ -29,10 +31,12 @@ GenerationOutcome outcome_of(ReceiveOutcome received) {
 GenerationResult generate_into(platform::OutputFile& file, const toolpath::EnteredValues& values,
                                const OutputTarget& target, GenerationView& view,
                                const GenerationOptions& options) {
-  if (!(target.standard_output ? file.open_standard_output() : file.open(target.path))) {
+  auto failure_text = [&file] { return output_file_messages::failure_text(file.failure()); };
+  if (!(target.standard_output ? file.open_standard_output()
+                               : file.open(target.path, output_target_accepted))) {
     // A stop request also ends the wait for a pipe's reader.
     if (platform::stop_signal() != 0) return {GenerationOutcome::stopped, 0, {}};
-    return {GenerationOutcome::cannot_create_file, 0, file.error()};
+    return {GenerationOutcome::cannot_create_file, 0, failure_text()};
   }
   const bool in_place = file.writes_in_place();
   const std::string device = file.device();
@@ -76,7 +80,7 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
           receive_lines(server, file, view, summary ? &*summary : nullptr);
       result.outcome = outcome_of(received.outcome);
       result.line_count = received.line_count;
-      if (received.outcome == ReceiveOutcome::write_failed) result.detail = file.error();
+      if (received.outcome == ReceiveOutcome::write_failed) result.detail = failure_text();
     }
   } catch (const std::bad_alloc&) {
     result = {GenerationOutcome::out_of_memory, 0, {}, in_place};
@@ -90,7 +94,7 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
   if (result.outcome == GenerationOutcome::written && !file.commit()) {
     result.outcome =
         file.cancelled() ? GenerationOutcome::stopped : GenerationOutcome::write_failed;
-    result.detail = file.error();
+    result.detail = failure_text();
   }
   if (result.outcome == GenerationOutcome::written && summary) result.figures = summary->finish();
   if (result.outcome == GenerationOutcome::written) result.device = device;

@@ -87,16 +87,36 @@ struct TerminalSize {
   bool operator==(const TerminalSize&) const = default;
 };
 
+// What a window too small for the screen shows instead, line by line from
+// the top (ISO-8859-1), for a window of |window|.
+using TooSmallLines = std::vector<std::string> (*)(TerminalSize window);
+
+// The room a screen needs, and what it says in less.
+struct ScreenRoom {
+  TerminalSize minimum;
+  TooSmallLines too_small_lines = nullptr;
+};
+
+// Why no console could be had, for the caller to put in words.
+enum class ConsoleProblem {
+  none,
+  no_terminal,            // none on standard input and output, none controlling
+  no_console,             // Windows: the process has no console
+  unknown_terminal_type,  // no description of the terminal type
+  cannot_place_cursor,    // a type that cannot (TERM=dumb, a printing terminal)
+};
+
 struct ConsoleOpening {
   std::unique_ptr<Console> console;  // null on failure
-  std::string error;                 // ISO-8859-1, one line, when null
+  ConsoleProblem problem = ConsoleProblem::none;
+  std::string terminal_type;  // TERM as the environment has it, for the type's problems
 };
 
 // The terminal of standard input and output, or else the controlling
 // terminal. |screen| must outlive the console. A window smaller than
-// |minimum| shows a request to enlarge it instead of the screen, and keys
+// |room.minimum| shows room.too_small_lines instead of the screen, and keys
 // typed meanwhile are dropped; once it fits again, a press of
 // virtual_key::keys_lost says so.
-ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum);
+ConsoleOpening open_terminal_console(ScreenModel& screen, const ScreenRoom& room);
 
 }  // namespace platform

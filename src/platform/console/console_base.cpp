@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "platform/stop_signals.h"
-#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -82,13 +81,6 @@ bool ConsoleBase::wait_for_key_press() {
     paint_if_needed();
     if (!wait_for_input(std::nullopt)) return false;
   }
-}
-
-std::vector<std::string> ConsoleBase::too_small_lines(TerminalSize size) const {
-  return {"Fenêtre trop petite pour le formulaire ("_latin1 + std::to_string(size.columns) +
-              " x " + std::to_string(size.rows) + ").",
-          "Agrandissez-la à au moins "_latin1 + std::to_string(minimum_.columns) +
-              " colonnes sur " + std::to_string(minimum_.rows) + " lignes."};
 }
 
 void ConsoleBase::repaint() {

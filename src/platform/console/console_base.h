@@ -14,7 +14,7 @@ namespace platform {
 // console shares; a system supplies the reading, waiting and painting.
 class ConsoleBase : public Console {
  public:
-  explicit ConsoleBase(TerminalSize minimum) : minimum_(minimum) {}
+  explicit ConsoleBase(const ScreenRoom& room) : room_(room) {}
 
   void discard_pending() override;
   bool read_records(std::vector<KeyRecord>& records) override;
@@ -45,11 +45,12 @@ class ConsoleBase : public Console {
 
   // Whether a window of |size| shows the whole screen.
   bool fits(TerminalSize size) const {
-    return size.columns >= minimum_.columns && size.rows >= minimum_.rows;
+    return size.columns >= room_.minimum.columns && size.rows >= room_.minimum.rows;
   }
-  // What a window of |size| too small for the screen shows instead, line by
-  // line from the top (ISO-8859-1).
-  std::vector<std::string> too_small_lines(TerminalSize size) const;
+  // What a window of |size| too small for the screen shows instead.
+  std::vector<std::string> too_small_lines(TerminalSize size) const {
+    return room_.too_small_lines ? room_.too_small_lines(size) : std::vector<std::string>{};
+  }
 
   // A key the system read. Keys typed at a window too small for the screen
   // would act unseen: they are dropped, and once the window fits again a
@@ -68,7 +69,7 @@ class ConsoleBase : public Console {
 
   void queue_key(KeyRecord record) { pending_.push_back(record); }
 
-  TerminalSize minimum_;
+  ScreenRoom room_;
   bool lost_ = false;
   bool keys_dropped_ = false;
   std::deque<KeyRecord> pending_;

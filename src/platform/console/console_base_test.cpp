@@ -14,7 +14,7 @@ namespace vk = virtual_key;
 // runs the next step of the script.
 class FakeConsole final : public ConsoleBase {
  public:
-  FakeConsole() : ConsoleBase({119, 22}) {}
+  FakeConsole() : ConsoleBase({{119, 22}}) {}
 
   TerminalSize window{120, 30};
   std::vector<KeyRecord> typed;  // read at the next take

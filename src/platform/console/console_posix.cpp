@@ -33,15 +33,9 @@ namespace platform {
 
 namespace {
 
-// The form and its frame need this much of the terminal.
-
 // Wake-ups that claim input but yield no key, in a row, before the terminal
 // counts as gone (a closed terminal can keep reporting itself readable).
 constexpr int empty_wakeups_before_loss = 64;
-
-const char no_terminal_message[] =
-    "visor-gcode: le formulaire a besoin d'un terminal, et il n'y en a pas; "
-    "sans terminal, utilisez le mode ligne de commande (visor-gcode --help)";
 
 // Keypad keys in application mode, by their terminfo names, and the
 // sequences that DEC terminals send for them, for terminal descriptions
@@ -105,9 +99,9 @@ bool shows_as_one_column(wchar_t w) {
 
 class TerminalConsole final : public ConsoleBase {
  public:
-  TerminalConsole(ScreenModel& screen, TerminalSize minimum, SCREEN* terminal,
+  TerminalConsole(ScreenModel& screen, const ScreenRoom& room, SCREEN* terminal,
                   std::FILE* output, std::FILE* own_tty, int input_fd)
-      : ConsoleBase(minimum),
+      : ConsoleBase(room),
         model_(screen), terminal_(terminal), output_(output), own_tty_(own_tty),
         input_fd_(input_fd) {
     set_up_modes();
@@ -403,7 +397,7 @@ class TerminalConsole final : public ConsoleBase {
 
 }  // namespace
 
-ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) {
+ConsoleOpening open_terminal_console(ScreenModel& screen, const ScreenRoom& room) {
   // Only the character type: the terminal's character set for ncurses;
   // numbers never follow the locale.
   std::setlocale(LC_CTYPE, "");
@@ -413,39 +407,34 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) 
   std::FILE* own_tty = nullptr;
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     int fd = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
-    if (fd < 0) return {nullptr, no_terminal_message};
+    if (fd < 0) return {nullptr, ConsoleProblem::no_terminal, {}};
     own_tty = fdopen(fd, "r+");
     if (!own_tty) {
       ::close(fd);
-      return {nullptr, no_terminal_message};
+      return {nullptr, ConsoleProblem::no_terminal, {}};
     }
     input = output = own_tty;
   }
 
-  auto refusal = [own_tty](const std::string& why) {
-    if (own_tty) std::fclose(own_tty);
-    return ConsoleOpening{nullptr, "visor-gcode: " + why +
-                                       ", le formulaire ne peut pas s'afficher; "
-                                       "sans formulaire: visor-gcode --help"};
-  };
   const char* name = std::getenv("TERM");
-  const std::string quoted_name = std::string("\"") + (name ? name : "") + "\"";
-  const std::string unknown = "type de terminal " + quoted_name + " inconnu";
+  auto refusal = [own_tty, name](ConsoleProblem problem) {
+    if (own_tty) std::fclose(own_tty);
+    return ConsoleOpening{nullptr, problem, name ? name : ""};
+  };
   switch (terminal_fitness(fileno(output))) {
     case TerminalFitness::unknown:
-      return refusal(unknown);
+      return refusal(ConsoleProblem::unknown_terminal_type);
     case TerminalFitness::cannot_place_cursor:
-      // TERM=dumb, a printing terminal: the form would be a blank screen.
-      return refusal("le terminal " + quoted_name + " ne sait pas placer le curseur");
+      return refusal(ConsoleProblem::cannot_place_cursor);
     case TerminalFitness::usable:
       break;
   }
 
   save_terminal_modes(fileno(output));
   SCREEN* terminal = newterm(nullptr, output, input);
-  if (!terminal) return refusal(unknown);
+  if (!terminal) return refusal(ConsoleProblem::unknown_terminal_type);
   try {
-    return {std::make_unique<TerminalConsole>(screen, minimum, terminal, output, own_tty,
+    return {std::make_unique<TerminalConsole>(screen, room, terminal, output, own_tty,
                                               fileno(input)),
             {}};
   } catch (const std::bad_alloc&) {

@@ -14,24 +14,18 @@ namespace platform {
 
 namespace {
 
-// The form and its frame need this much of the window.
-
 // The program's texts are ISO-8859-1, the console's code page 28591.
 constexpr UINT latin1_code_page = 28591;
 
 constexpr WORD light_grey = FOREGROUND_RED | FOREGROUND_GREEN | FOREGROUND_BLUE;
 
-const char no_console_message[] =
-    "visor-gcode: le formulaire a besoin d'une console, et il n'y en a pas; "
-    "sans console, utilisez le mode ligne de commande (visor-gcode --help)";
-
 using WindowSize = TerminalSize;
 
 class WindowsConsole final : public ConsoleBase {
  public:
-  WindowsConsole(ScreenModel& screen, TerminalSize minimum, HANDLE input, HANDLE output,
+  WindowsConsole(ScreenModel& screen, const ScreenRoom& room, HANDLE input, HANDLE output,
                  bool own_input, bool own_output)
-      : ConsoleBase(minimum),
+      : ConsoleBase(room),
         model_(screen),
         input_(input),
         output_(output),
@@ -262,7 +256,7 @@ HANDLE open_console_device(const char* name) {
 
 }  // namespace
 
-ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) {
+ConsoleOpening open_terminal_console(ScreenModel& screen, const ScreenRoom& room) {
   // Standard input or output redirected: the console the process is
   // attached to, if it has one.
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
@@ -272,7 +266,7 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) 
     own_input = true;
     if (!is_console_input(input)) {
       if (input != INVALID_HANDLE_VALUE) CloseHandle(input);
-      return {nullptr, no_console_message};
+      return {nullptr, ConsoleProblem::no_console, {}};
     }
   }
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -283,10 +277,12 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, TerminalSize minimum) 
     if (!is_console_output(output)) {
       if (output != INVALID_HANDLE_VALUE) CloseHandle(output);
       if (own_input) CloseHandle(input);
-      return {nullptr, no_console_message};
+      return {nullptr, ConsoleProblem::no_console, {}};
     }
   }
-  return {std::make_unique<WindowsConsole>(screen, minimum, input, output, own_input, own_output), {}};
+  return {std::make_unique<WindowsConsole>(screen, room, input, output, own_input, own_output),
+          ConsoleProblem::none,
+          {}};
 }
 
 }  // namespace platform

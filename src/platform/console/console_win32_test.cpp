@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 namespace vk = virtual_key;
 
 // These tests are about keys and modes, not the size of the window.
-constexpr TerminalSize any_window{1, 1};
+constexpr ScreenRoom any_window{{1, 1}};
 
 HANDLE open_device(const char* name) {
   return CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -45,7 +45,7 @@ class WindowsConsole : public ::testing::Test {
     ASSERT_NE(output_, INVALID_HANDLE_VALUE);
     FlushConsoleInputBuffer(input_);
     ConsoleOpening opening = open_terminal_console(screen_, any_window);
-    ASSERT_NE(opening.console, nullptr) << opening.error;
+    ASSERT_NE(opening.console, nullptr) << static_cast<int>(opening.problem);
     console_ = std::move(opening.console);
   }
 
@@ -179,7 +179,7 @@ TEST_F(WindowsConsole, CloseGivesTheConsoleBack) {
   ASSERT_TRUE(GetConsoleCursorInfo(output_, &cursor_before));
 
   ConsoleOpening opening = open_terminal_console(screen_, any_window);
-  ASSERT_NE(opening.console, nullptr) << opening.error;
+  ASSERT_NE(opening.console, nullptr) << static_cast<int>(opening.problem);
   DWORD mode = 0;
   GetConsoleMode(input_, &mode);
   EXPECT_EQ(mode & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), 0u);  // key by key, no echo

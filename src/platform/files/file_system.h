@@ -4,8 +4,11 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/target_facts.h"
+
 // The way the print file's bytes reach their target, over the system's own
-// calls. Every failure comes back with a message for the user in |error|.
+// calls. Every failure comes back in |failure|: the step, the name it
+// concerns and the system's reason, for the caller to put in words.
 namespace platform {
 
 // Opened before anything is generated, so that every refusal comes first.
@@ -33,15 +36,17 @@ class TargetFile {
 
   // |path| is UTF-8 on Windows, the system's own bytes elsewhere. Devices
   // are told apart without opening them: by name on Windows, by the sysfs
-  // tree at |sysfs_root| elsewhere. A serial port is refused.
-  bool open(const std::string& path, std::string& error,
+  // tree at |sysfs_root| elsewhere. A kind that |accepted| refuses is
+  // neither opened nor created.
+  bool open(const std::string& path, TargetFailure& failure,
+            TargetKindAccepted accepted = any_target_kind,
             const std::string& sysfs_root = "/sys");
-  bool open_standard_output(std::string& error);
-  bool write(const char* bytes, std::size_t length, std::string& error);
+  bool open_standard_output(TargetFailure& failure);
+  bool write(const char* bytes, std::size_t length, TargetFailure& failure);
   // Makes the bytes durable where the kind of target takes it.
-  bool finish(std::string& error);
+  bool finish(TargetFailure& failure);
   // Puts the finished file in place; for a stream, only closes it.
-  bool put_in_place(std::string& error);
+  bool put_in_place(TargetFailure& failure);
   // Removes a temporary file; a stream is only closed.
   void discard();
   bool is_open() const;

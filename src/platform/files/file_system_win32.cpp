@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include "platform/display_text.h"
-#include "platform/files/file_messages.h"
 #include "platform/files/reserved_device.h"
 #include "platform/files/temporary_name.h"
 #include "platform/system_error_text.h"
@@ -16,12 +14,19 @@ namespace platform {
 
 namespace {
 
-namespace messages = file_messages;
-
 // The system's text for |code|, in the user's language.
 std::string reason(DWORD code) { return system_error_text(static_cast<int>(code)); }
 
-std::string write_error(DWORD code) { return messages::write_impossible(reason(code)); }
+TargetFailure failed(TargetStep step, const std::string& name, DWORD code) {
+  return {step, TargetKind::absent, name, reason(code)};
+}
+
+// A refusal of the system's rules that no call has made yet.
+TargetFailure refused(TargetStep step, const std::string& name) {
+  return {step, TargetKind::absent, name, {}};
+}
+
+TargetFailure write_failure(DWORD code) { return failed(TargetStep::write, {}, code); }
 
 std::size_t last_separator(const std::wstring& path) { return path.find_last_of(L"/\\"); }
 
@@ -120,126 +125,163 @@ struct TargetFile::State {
   std::string device;  // "NUL", "LPT1": the reserved name written to
   std::wstring temporary;
   std::wstring target;
-  std::string shown_target;
+  std::string target_path;  // as given, UTF-8
 
   ~State() {
     // The temporary file goes with its handle (delete on close).
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
+
+  bool open_device(const std::string& name, TargetFailure& failure);
+  bool open_existing(bool& replaces, TargetKind& kind, TargetFailure& failure);
+  bool create_temporary(bool replaces, TargetFailure& failure);
 };
 
-TargetFile::TargetFile() = default;
-TargetFile::~TargetFile() = default;
-
-bool TargetFile::open(const std::string& path, std::string& error, const std::string&) {
-  discard();
-  auto state = std::make_unique<State>();
-  state->target = wide_from_utf8(path);
-  state->shown_target = shown_name(path);
-  // A device by its name, wherever the name stands: never a file, and a
-  // serial port is never opened, as opening it resets the printer behind.
-  if (std::optional<ReservedDevice> device = reserved_device(path)) {
-    if (device->serial) {
-      error = messages::serial_port_refused(shown_name(device->name));
-      return false;
-    }
-    std::wstring device_path = L"\\\\.\\" + wide_from_utf8(device->name);
-    HANDLE opened = CreateFileW(device_path.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    // An empty write tells a device that takes no bytes (a printer port with
-    // nothing behind it) before anything is generated, and sends nothing.
-    DWORD written = 0;
-    if (opened == INVALID_HANDLE_VALUE || !WriteFile(opened, "", 0, &written, nullptr)) {
-      DWORD code = GetLastError();
-      if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
-      error = messages::device_refused(shown_name(device->name), reason(code));
-      return false;
-    }
-    state->file = opened;
-    state->stream = true;
-    state->durable = false;
-    state->device = device->name;
-    state_ = std::move(state);
-    return true;
-  }
-  if (is_directory(state->target)) {
-    error = messages::is_a_directory(state->shown_target);
+// A device by its name: never a file, always fed in place.
+bool TargetFile::State::open_device(const std::string& name, TargetFailure& failure) {
+  std::wstring device_path = L"\\\\.\\" + wide_from_utf8(name);
+  HANDLE opened = CreateFileW(device_path.c_str(), GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  // An empty write tells a device that takes no bytes (a printer port with
+  // nothing behind it) before anything is generated, and sends nothing.
+  DWORD written = 0;
+  if (opened == INVALID_HANDLE_VALUE || !WriteFile(opened, "", 0, &written, nullptr)) {
+    DWORD code = GetLastError();
+    if (opened != INVALID_HANDLE_VALUE) CloseHandle(opened);
+    failure = failed(TargetStep::device_takes_nothing, name, code);
     return false;
   }
-  // Opening it as a redirection would: the check that it may be written,
-  // and what tells a pipe from a file.
-  HANDLE existing = CreateFileW(state->target.c_str(), GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  bool replaces = existing != INVALID_HANDLE_VALUE;
+  file = opened;
+  stream = true;
+  durable = false;
+  device = name;
+  return true;
+}
+
+// Opening the target as a redirection would: the check that it may be
+// written, and what tells a pipe, fed in place, from a file. True with no
+// handle kept for a file, new or |replaces|d.
+bool TargetFile::State::open_existing(bool& replaces, TargetKind& kind, TargetFailure& failure) {
+  HANDLE existing = CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  replaces = existing != INVALID_HANDLE_VALUE;
+  kind = replaces ? TargetKind::regular_file : TargetKind::absent;
   if (existing == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_PATH_NOT_FOUND) {
-      error = messages::no_such_directory(shown_name(utf8_from_wide(directory_of(state->target))));
+      failure = refused(TargetStep::no_such_directory, utf8_from_wide(directory_of(target)));
       return false;
     }
     if (code != ERROR_FILE_NOT_FOUND) {
-      error = messages::opening_impossible(state->shown_target, reason(code));
+      failure = failed(TargetStep::open, target_path, code);
       return false;
     }
   } else if (GetFileType(existing) != FILE_TYPE_DISK) {
-    state->file = existing;
-    state->stream = true;
-    state->durable = false;
-    state_ = std::move(state);
-    return true;
+    kind = TargetKind::pipe;
+    file = existing;
+    stream = true;
+    durable = false;
   } else {
     CloseHandle(existing);
   }
+  return true;
+}
 
-  const std::wstring directory = directory_of(state->target);
-  const std::string shown_directory = shown_name(utf8_from_wide(directory));
-  const std::wstring name = name_of(state->target);
+// The hidden temporary beside the target, removed by the system unless it
+// is put in place.
+bool TargetFile::State::create_temporary(bool replaces, TargetFailure& failure) {
+  const std::wstring directory = directory_of(target);
+  const std::string directory_path = utf8_from_wide(directory);
+  const std::wstring name = name_of(target);
   if (name.empty()) {
-    error = is_directory(directory) ? messages::is_a_directory(state->shown_target)
-                                    : messages::no_such_directory(shown_directory);
+    failure = is_directory(directory) ? refused(TargetStep::is_a_directory, target_path)
+                                      : refused(TargetStep::no_such_directory, directory_path);
     return false;
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring candidate = join(directory, temporary_name_for(name));
     // No sharing: nobody opens the file while it is being written.
-    HANDLE file = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0,
-                              nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    HANDLE created = CreateFileW(candidate.c_str(), GENERIC_WRITE | DELETE | WRITE_DAC, 0,
+                                 nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE) {
       // A run ended by the task manager leaves no temporary file behind
       // either; the file is kept only once it is complete.
-      set_delete_on_close(file, true);
-      state->file = file;
-      state->temporary = candidate;
+      set_delete_on_close(created, true);
+      file = created;
+      temporary = candidate;
       if (replaces) {
-        DWORD code = take_access_rights(state->target, file);
+        DWORD code = take_access_rights(target, created);
         if (code != ERROR_SUCCESS) {
-          error = messages::rights_not_kept(state->shown_target, reason(code));
+          failure = failed(TargetStep::keep_rights, target_path, code);
           return false;
         }
       }
-      state_ = std::move(state);
       return true;
     }
     DWORD code = GetLastError();
     if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
-      error = messages::creation_impossible(shown_directory, reason(code));
+      failure = failed(TargetStep::create, directory_path, code);
       return false;
     }
   }
-  error = messages::no_free_temporary_name(shown_directory);
+  failure = refused(TargetStep::no_free_temporary_name, directory_path);
   return false;
 }
 
-bool TargetFile::open_standard_output(std::string& error) {
+TargetFile::TargetFile() = default;
+TargetFile::~TargetFile() = default;
+
+bool TargetFile::open(const std::string& path, TargetFailure& failure,
+                      TargetKindAccepted accepted, const std::string&) {
+  discard();
+  failure = {};
+  auto state = std::make_unique<State>();
+  state->target = wide_from_utf8(path);
+  state->target_path = path;
+  // A device by its name, wherever the name stands; asked of the caller
+  // before it is opened, as opening a serial port resets the printer.
+  if (std::optional<ReservedDevice> device = reserved_device(path)) {
+    TargetKind kind = device->serial ? TargetKind::serial_port : TargetKind::device;
+    if (!accepted(kind)) {
+      failure = {TargetStep::kind_refused, kind, device->name, {}};
+      return false;
+    }
+    if (!state->open_device(device->name, failure)) {
+      failure.kind = kind;
+      return false;
+    }
+    state_ = std::move(state);
+    return true;
+  }
+  if (is_directory(state->target)) {
+    failure = {TargetStep::is_a_directory, TargetKind::directory, path, {}};
+    return false;
+  }
+  bool replaces = false;
+  TargetKind kind = TargetKind::absent;
+  if (!state->open_existing(replaces, kind, failure)) return false;
+  // A pipe is known only once opened: refused, it is closed unwritten.
+  if (!accepted(kind)) {
+    failure = {TargetStep::kind_refused, kind, path, {}};
+    return false;
+  }
+  if (!state->stream && !state->create_temporary(replaces, failure)) {
+    failure.kind = kind;
+    return false;
+  }
+  state_ = std::move(state);
+  return true;
+}
+
+bool TargetFile::open_standard_output(TargetFailure& failure) {
   discard();
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE own = INVALID_HANDLE_VALUE;
   if (output == nullptr || output == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), output, GetCurrentProcess(), &own, 0, FALSE,
                        DUPLICATE_SAME_ACCESS)) {
-    error = messages::standard_output_unusable(reason(GetLastError()));
+    failure = failed(TargetStep::standard_output, {}, GetLastError());
     return false;
   }
   state_ = std::make_unique<State>();
@@ -249,9 +291,9 @@ bool TargetFile::open_standard_output(std::string& error) {
   return true;
 }
 
-bool TargetFile::write(const char* bytes, std::size_t length, std::string& error) {
+bool TargetFile::write(const char* bytes, std::size_t length, TargetFailure& failure) {
   if (!is_open()) {
-    error = write_error(ERROR_INVALID_HANDLE);
+    failure = write_failure(ERROR_INVALID_HANDLE);
     return false;
   }
   // WriteFile takes a 32-bit count: large buffers go in pieces.
@@ -260,11 +302,11 @@ bool TargetFile::write(const char* bytes, std::size_t length, std::string& error
     DWORD piece = static_cast<DWORD>(length < largest_piece ? length : largest_piece);
     DWORD written = 0;
     if (!WriteFile(state_->file, bytes, piece, &written, nullptr)) {
-      error = write_error(GetLastError());
+      failure = write_failure(GetLastError());
       return false;
     }
     if (written == 0) {
-      error = write_error(ERROR_DISK_FULL);
+      failure = write_failure(ERROR_DISK_FULL);
       return false;
     }
     bytes += written;
@@ -273,29 +315,29 @@ bool TargetFile::write(const char* bytes, std::size_t length, std::string& error
   return true;
 }
 
-bool TargetFile::finish(std::string& error) {
+bool TargetFile::finish(TargetFailure& failure) {
   if (!is_open()) return false;
   if (state_->durable && !FlushFileBuffers(state_->file)) {
-    error = write_error(GetLastError());
+    failure = write_failure(GetLastError());
     return false;
   }
   return true;
 }
 
-bool TargetFile::put_in_place(std::string& error) {
+bool TargetFile::put_in_place(TargetFailure& failure) {
   if (!is_open()) return false;
   State& state = *state_;
   if (state.stream) {
     HANDLE file = state.file;
     state.file = INVALID_HANDLE_VALUE;
     if (!CloseHandle(file)) {
-      error = write_error(GetLastError());
+      failure = write_failure(GetLastError());
       return false;
     }
     return true;
   }
   if (!set_delete_on_close(state.file, false)) {
-    error = write_error(GetLastError());
+    failure = write_failure(GetLastError());
     return false;
   }
   HANDLE file = state.file;
@@ -309,9 +351,9 @@ bool TargetFile::put_in_place(std::string& error) {
   }
   if (closed) {
     code = GetLastError();
-    error = messages::replacing_impossible(state.shown_target, reason(code));
+    failure = failed(TargetStep::replace, state.target_path, code);
   } else {
-    error = write_error(code);
+    failure = write_failure(code);
   }
   // Closed without delete on close: remove it by its name.
   DeleteFileW(state.temporary.c_str());

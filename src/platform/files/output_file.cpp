@@ -8,16 +8,17 @@ OutputFile::OutputFile() = default;
 
 OutputFile::~OutputFile() { discard(); }
 
-bool OutputFile::open(const std::string& target_path, const std::string& sysfs_root) {
+bool OutputFile::open(const std::string& target_path, TargetKindAccepted accepted,
+                      const std::string& sysfs_root) {
   discard();
-  error_.clear();
-  return opened(target_.open(target_path, error_, sysfs_root));
+  failure_ = {};
+  return opened(target_.open(target_path, failure_, accepted, sysfs_root));
 }
 
 bool OutputFile::open_standard_output() {
   discard();
-  error_.clear();
-  return opened(target_.open_standard_output(error_));
+  failure_ = {};
+  return opened(target_.open_standard_output(failure_));
 }
 
 bool OutputFile::opened(bool ok) {
@@ -35,7 +36,7 @@ bool OutputFile::write_slow(const char* bytes, std::size_t length) {
   if (failed_ || !target_.is_open()) return false;
   if (!flush()) return false;
   if (length >= capacity_) {
-    if (!target_.write(bytes, length, error_)) {
+    if (!target_.write(bytes, length, failure_)) {
       failed_ = true;
       return false;
     }
@@ -50,7 +51,7 @@ bool OutputFile::flush() {
   if (used_ == 0) return true;
   std::size_t pending = used_;
   used_ = 0;
-  if (!target_.write(buffer_.get(), pending, error_)) {
+  if (!target_.write(buffer_.get(), pending, failure_)) {
     failed_ = true;
     capacity_ = 0;  // every later write takes the slow path and fails
     return false;
@@ -66,9 +67,9 @@ bool OutputFile::commit() {
   // just before the rename.
   bool ok = !failed_;
   if (ok && in_place_) cancelled_ = stop_signal() != 0;
-  ok = ok && !cancelled_ && flush() && target_.finish(error_);
+  ok = ok && !cancelled_ && flush() && target_.finish(failure_);
   if (ok && !in_place_) cancelled_ = stop_signal() != 0;
-  ok = ok && !cancelled_ && target_.put_in_place(error_);
+  ok = ok && !cancelled_ && target_.put_in_place(failure_);
   if (!ok) {
     target_.discard();
     failed_ = true;

@@ -21,9 +21,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile();  // discards a file that was not committed
 
-  // Prepares |target_path| for writing. On failure returns false and
-  // error() says why.
-  bool open(const std::string& target_path, const std::string& sysfs_root = "/sys");
+  // Prepares |target_path| for writing, unless |accepted| refuses its kind
+  // (see TargetFile::open). On failure returns false and failure() says why.
+  bool open(const std::string& target_path, TargetKindAccepted accepted = any_target_kind,
+            const std::string& sysfs_root = "/sys");
   bool open_standard_output();
   // Buffered; false once any write has failed.
   bool write(const char* bytes, std::size_t length) {
@@ -41,7 +42,7 @@ class OutputFile {
   // Removes the temporary file; the target is left as it was.
   void discard();
 
-  const std::string& error() const { return error_; }
+  const TargetFailure& failure() const { return failure_; }
   bool cancelled() const { return cancelled_; }
   // A stream has no previous file to keep: what was written is gone.
   bool writes_in_place() const { return in_place_; }
@@ -56,7 +57,7 @@ class OutputFile {
   bool flush();
 
   TargetFile target_;
-  std::string error_;
+  TargetFailure failure_;
   bool failed_ = false;
   bool cancelled_ = false;
   bool in_place_ = false;

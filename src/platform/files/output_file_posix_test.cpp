@@ -62,7 +62,7 @@ TEST_F(NamedTemporary, ALaterRunRemovesWhatAKilledOneLeftButNotALiveOne) {
   ASSERT_EQ(directory_entries(dir.path()).size(), 2u);  // the file and a stale one
 
   OutputFile live;
-  ASSERT_TRUE(live.open(target)) << live.error();
+  ASSERT_TRUE(live.open(target)) << live.failure().reason;
   // The stale one is gone; this run's own is there.
   std::vector<std::string> entries = directory_entries(dir.path());
   ASSERT_EQ(entries.size(), 2u);
@@ -76,7 +76,7 @@ TEST_F(NamedTemporary, ALaterRunRemovesWhatAKilledOneLeftButNotALiveOne) {
   EXPECT_EQ(directory_entries(dir.path()).size(), 3u);
   other.discard();
   ASSERT_TRUE(live.write("G28\n", 4));
-  ASSERT_TRUE(live.commit()) << live.error();
+  ASSERT_TRUE(live.commit()) << live.failure().reason;
   EXPECT_EQ(read_file(target), "G28\n");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
   // The temporary's mark stays behind with the temporary.
@@ -153,6 +153,8 @@ TEST(OutputFile, TheSweepRemovesOnlyTemporariesOfOurs) {
   }
 }
 
+bool no_serial_port(TargetKind kind) { return kind != TargetKind::serial_port; }
+
 // A serial port is told by sysfs, never by opening it. The device node is
 // the null device's numbers under a made-up name; the sysfs tree is made up
 // too, and says what the numbers are.
@@ -181,14 +183,15 @@ TEST(OutputFile, AHardwareTerminalIsRefusedUnopenedAndOtherTerminalsAreFed) {
     ASSERT_EQ(test_support::run_shell(dir.path(), "mkdir sys && cd sys && " + std::string(c.sysfs)),
               0);
     OutputFile file;
-    bool opened = file.open(dir.file("ttyUSB0"), dir.file("sys"));
-    EXPECT_EQ(opened, !c.refused) << file.error();
+    bool opened = file.open(dir.file("ttyUSB0"), no_serial_port, dir.file("sys"));
+    EXPECT_EQ(opened, !c.refused) << file.failure().reason;
     if (c.refused) {
-      EXPECT_NE(file.error().find("--print "), std::string::npos) << file.error();
+      EXPECT_EQ(file.failure().step, TargetStep::kind_refused);
+      EXPECT_EQ(file.failure().kind, TargetKind::serial_port);
     } else {
       EXPECT_EQ(file.device(), dir.file("ttyUSB0"));
       ASSERT_TRUE(file.write("G90\n", 4));
-      EXPECT_TRUE(file.commit()) << file.error();
+      EXPECT_TRUE(file.commit()) << file.failure().reason;
     }
   }
 }
@@ -200,7 +203,7 @@ TEST_F(NamedTemporary, TheTemporaryNameFitsBesideTheLongestName) {
   std::string target = dir.file(name);
   test_support::write_file(target, "previous");
   OutputFile file;
-  ASSERT_TRUE(file.open(target)) << file.error();
+  ASSERT_TRUE(file.open(target)) << file.failure().reason;
   for (const std::string& entry : directory_entries(dir.path())) {
     EXPECT_LE(entry.size(), 255u);
     // Never cut inside the letter: some file systems refuse broken UTF-8.
@@ -209,7 +212,7 @@ TEST_F(NamedTemporary, TheTemporaryNameFitsBesideTheLongestName) {
     }
   }
   ASSERT_TRUE(file.write("G90\n", 4));
-  ASSERT_TRUE(file.commit()) << file.error();
+  ASSERT_TRUE(file.commit()) << file.failure().reason;
   EXPECT_EQ(read_file(target), "G90\n");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{name});
 }

@@ -19,12 +19,12 @@ TEST(OutputFile, ReplacesTheTargetOnlyOnCommit) {
   std::string target = dir.file("rodeza0.g");
   test_support::write_file(target, "previous");
   OutputFile file;
-  ASSERT_TRUE(file.open(target)) << file.error();
+  ASSERT_TRUE(file.open(target)) << file.failure().reason;
   std::string big(OutputFile::buffer_size + 123, 'x');  // more than one buffer
   ASSERT_TRUE(file.write("G90\n", 4));
   ASSERT_TRUE(file.write(big.data(), big.size()));
   EXPECT_EQ(read_file(target), "previous");  // nobody sees a partial file
-  ASSERT_TRUE(file.commit()) << file.error();
+  ASSERT_TRUE(file.commit()) << file.failure().reason;
   EXPECT_EQ(read_file(target), "G90\n" + big);
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
@@ -48,7 +48,7 @@ TEST(OutputFile, RefusesTargetsThatCannotBeCreated) {
   for (const std::string& target : {dir.file("rodeza0.g"), dir.file("missing/rodeza0.g")}) {
     OutputFile file;
     EXPECT_FALSE(file.open(target)) << target;
-    EXPECT_FALSE(file.error().empty());
+    EXPECT_NE(file.failure().step, TargetStep::none);
     EXPECT_FALSE(file.write("G90\n", 4));
     EXPECT_FALSE(file.commit());
   }

@@ -9,10 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/display_text.h"
 #include "platform/serial/serial_port.h"
 #include "platform/system_error_text.h"
-#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -95,14 +93,8 @@ void set_serial_lock_directory(const std::string& directory) {
   lock_directory_override = directory;
 }
 
-std::string SerialLock::busy_message(const std::string& name) {
-  return "le port " + shown_name(name) +
-         " est déjà utilisé par un autre programme (si un serveur "
-         "d'impression le tient, envoyez-lui le fichier avec --send)"_latin1;
-}
-
 bool SerialLock::take(const std::string& device, const std::string& name,
-                      std::string& error) {
+                      PortFailure& failure) {
   release();
   std::string directory = lock_directory();
   std::string path = directory + "/" + lock_name(device);
@@ -116,12 +108,12 @@ bool SerialLock::take(const std::string& device, const std::string& name,
         // No lock directory on this system: nobody locks, nothing to share.
         return true;
       case Placed::failed:
-        error = "le port " + shown_name(name) + " ne se verrouille pas dans " +
-                shown_name(directory) + ": " + system_error_text(errno);
+        failure = {PortStep::lock_failed, name, system_error_text(errno)};
+        failure.directory = directory;
         return false;
       case Placed::taken:
         if (owner_alive(owner_of(path))) {
-          error = busy_message(name);
+          failure = {PortStep::locked, name};
           return false;
         }
         // Its owner is gone (a crash, a power cut): the lock is stale.
@@ -129,7 +121,7 @@ bool SerialLock::take(const std::string& device, const std::string& name,
         break;
     }
   }
-  error = busy_message(name);
+  failure = {PortStep::locked, name};
   return false;
 }
 

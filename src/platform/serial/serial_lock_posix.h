@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/serial/port_failure.h"
+
 // The lock-file convention that serial programs share: LCK..<device> in the
 // lock directory, holding the owner's PID in ASCII. A lock whose owner is
 // gone is replaced.
@@ -14,11 +16,10 @@ class SerialLock {
   SerialLock& operator=(const SerialLock&) = delete;
   ~SerialLock() { release(); }
 
-  // |device| is the resolved path; |name| as the user gave it, for messages.
-  bool take(const std::string& device, const std::string& name, std::string& error);
+  // |device| is the resolved path; |name| as the user gave it, for the
+  // failure.
+  bool take(const std::string& device, const std::string& name, PortFailure& failure);
   void release();
-
-  static std::string busy_message(const std::string& name);
 
  private:
   std::string path_;

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/serial/port_failure.h"
+
 // A serial port to a printer, opened raw for one program alone. Every
-// failure comes back with a French message (ISO-8859-1) in |error|.
+// failure comes back in |failure|: the step, and the system's reason.
 namespace platform {
 
 class SerialPort {
@@ -19,22 +21,22 @@ class SerialPort {
   // |name| as the user gave it: a device path (links followed) on Linux,
   // COMn or \\.\COMn on Windows. The port is locked for this program, then
   // opened raw, 8N1, without flow control, at |baud| bits a second.
-  bool open(const std::string& name, int baud, std::string& error);
+  bool open(const std::string& name, int baud, PortFailure& failure);
 
-  bool write_all(const char* bytes, std::size_t length, std::string& error);
+  bool write_all(const char* bytes, std::size_t length, PortFailure& failure);
 
   enum class ReadStatus {
     data,      // |length| bytes were read
     timeout,   // nothing came in |timeout_ms|
     woken,     // a stop request, or a key waits on the console
     closed,    // the device went away (unplugged)
-    failed,    // a read error; |error| says which
+    failed,    // a read error; |failure| says which
   };
   // Waits up to |timeout_ms| for bytes without spinning; returns as soon as
   // some are there, or a stop request or (with |watch_console|) a key
   // comes in.
   ReadStatus read_some(char* buffer, std::size_t capacity, std::size_t& length,
-                       int timeout_ms, bool watch_console, std::string& error);
+                       int timeout_ms, bool watch_console, PortFailure& failure);
 
   // Closes the port and gives its lock back, before the process ends by a
   // signal (no destructor runs then).

@@ -14,11 +14,9 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/display_text.h"
 #include "platform/serial/serial_lock_posix.h"
 #include "platform/stop_wake_posix.h"
 #include "platform/system_error_text.h"
-#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -45,17 +43,18 @@ const std::string& SerialPort::name() const { return state_->name; }
 
 namespace {
 
-std::string port_text(const std::string& name) { return "le port " + shown_name(name); }
+PortFailure failed(PortStep step, const std::string& name, int code) {
+  return {step, name, system_error_text(code)};
+}
 
 // The device the name ends at, through its links (/dev/serial/by-id/...).
-bool resolve_device(const std::string& name, std::string& device, std::string& error) {
+bool resolve_device(const std::string& name, std::string& device, PortFailure& failure) {
   char resolved[PATH_MAX];
   if (!realpath(name.c_str(), resolved)) {
     if (errno == ENOENT || errno == ENOTDIR)
-      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ? "
-              "voir visor-gcode --ports)"_latin1;
+      failure = {PortStep::missing, name};
     else
-      error = port_text(name) + " est inaccessible: " + system_error_text(errno);
+      failure = failed(PortStep::unreachable, name, errno);
     return false;
   }
   device = resolved;
@@ -72,22 +71,22 @@ bool is_own_terminal(const struct stat& port) {
   return false;
 }
 
-bool check_kind(const std::string& name, const std::string& device, std::string& error) {
+bool check_kind(const std::string& name, const std::string& device, PortFailure& failure) {
   struct stat status {};
   if (stat(device.c_str(), &status) != 0) {
-    error = port_text(name) + " est inaccessible: " + system_error_text(errno);
+    failure = failed(PortStep::unreachable, name, errno);
     return false;
   }
   if (!S_ISCHR(status.st_mode)) {
-    const char* kind = S_ISDIR(status.st_mode)    ? "un dossier"
-                       : S_ISFIFO(status.st_mode) ? "un tube nommé"_latin1
-                       : S_ISREG(status.st_mode)  ? "un fichier ordinaire"
-                                                  : "un fichier spécial"_latin1;
-    error = shown_name(name) + " n'est pas un port série, c'est "_latin1 + kind;
+    failure = {PortStep::not_a_device, name};
+    failure.kind = S_ISDIR(status.st_mode)    ? PortFileKind::directory
+                   : S_ISFIFO(status.st_mode) ? PortFileKind::fifo
+                   : S_ISREG(status.st_mode)  ? PortFileKind::regular_file
+                                              : PortFileKind::special;
     return false;
   }
   if (is_own_terminal(status)) {
-    error = shown_name(name) + " est le terminal de ce programme, pas une imprimante";
+    failure = {PortStep::own_terminal, name};
     return false;
   }
   return true;
@@ -122,17 +121,17 @@ speed_t rate_constant(int baud) {
 
 // Where the kernel's call for any rate is missing (an emulator that does
 // not pass it on): the classic call, for the rates it has.
-bool configure_classic(int fd, const std::string& name, int baud, std::string& error) {
-  std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
-                        " bauds (le système ne sait pas la régler)"_latin1;
+bool configure_classic(int fd, const std::string& name, int baud, PortFailure& failure) {
+  PortFailure refused{PortStep::rate_unknown, name};
+  refused.baud = baud;
   speed_t constant = rate_constant(baud);
   struct termios modes {};
   if (constant == 0) {
-    error = refused;
+    failure = refused;
     return false;
   }
   if (ioctl(fd, TCGETS, &modes) != 0) {
-    error = port_text(name) + " ne se règle pas: "_latin1 + system_error_text(errno);
+    failure = failed(PortStep::settings_refused, name, errno);
     return false;
   }
   make_raw(modes);
@@ -140,7 +139,7 @@ bool configure_classic(int fd, const std::string& name, int baud, std::string& e
   struct termios set {};
   if (ioctl(fd, TCSETS, &modes) != 0 || ioctl(fd, TCGETS, &set) != 0 ||
       (set.c_cflag & CBAUD) != constant) {
-    error = refused;
+    failure = refused;
     return false;
   }
   return true;
@@ -148,31 +147,31 @@ bool configure_classic(int fd, const std::string& name, int baud, std::string& e
 
 // Raw 8N1, no flow control, the rate set through the kernel's call that
 // takes any number of bits a second (250000 has no B constant).
-bool configure(int fd, const std::string& name, int baud, std::string& error) {
+bool configure(int fd, const std::string& name, int baud, PortFailure& failure) {
   struct termios2 modes {};
   if (ioctl(fd, TCGETS2, &modes) != 0) {
     if (errno == ENOSYS || errno == ENOTTY || errno == EINVAL) {
-      if (!configure_classic(fd, name, baud, error)) return false;
+      if (!configure_classic(fd, name, baud, failure)) return false;
       ioctl(fd, TCFLSH, TCIOFLUSH);
       return true;
     }
-    error = port_text(name) + " ne se règle pas: "_latin1 + system_error_text(errno);
+    failure = failed(PortStep::settings_refused, name, errno);
     return false;
   }
   make_raw(modes);
   modes.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
   modes.c_ispeed = static_cast<speed_t>(baud);
   modes.c_ospeed = static_cast<speed_t>(baud);
-  std::string refused = port_text(name) + " refuse la vitesse de " + std::to_string(baud) +
-                        " bauds";
   if (ioctl(fd, TCSETS2, &modes) != 0) {
-    error = refused + " (" + system_error_text(errno) + ")";
+    failure = failed(PortStep::rate_refused, name, errno);
+    failure.baud = baud;
     return false;
   }
   // Drivers round what they cannot do, or ignore it: read the rate back.
   struct termios2 set {};
   if (ioctl(fd, TCGETS2, &set) != 0 || set.c_ospeed != static_cast<speed_t>(baud)) {
-    error = refused;
+    failure = {PortStep::rate_refused, name};
+    failure.baud = baud;
     return false;
   }
   ioctl(fd, TCFLSH, TCIOFLUSH);
@@ -181,30 +180,30 @@ bool configure(int fd, const std::string& name, int baud, std::string& error) {
 
 }  // namespace
 
-bool SerialPort::open(const std::string& name, int baud, std::string& error) {
+bool SerialPort::open(const std::string& name, int baud, PortFailure& failure) {
   state_->name = name;
+  failure = {};
   std::string device;
-  if (!resolve_device(name, device, error) || !check_kind(name, device, error)) return false;
-  if (!state_->lock.take(device, name, error)) return false;
+  if (!resolve_device(name, device, failure) || !check_kind(name, device, failure))
+    return false;
+  if (!state_->lock.take(device, name, failure)) return false;
 
   int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int code = errno;
     if (code == EACCES || code == EPERM)
-      error = "vous n'avez pas le droit d'ouvrir " + port_text(name) +
-              " (ajoutez-vous au groupe dialout: sudo adduser $USER dialout, "
-              "puis ouvrez une nouvelle session)";
+      failure = {PortStep::no_permission, name};
     else if (code == EBUSY)
-      error = SerialLock::busy_message(name);
+      failure = {PortStep::locked, name};
     else if (code == ENOENT || code == ENXIO || code == ENODEV)
-      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ?)"_latin1;
+      failure = {PortStep::gone_when_opened, name};
     else
-      error = port_text(name) + " ne s'ouvre pas: " + system_error_text(code);
+      failure = failed(PortStep::open_failed, name, code);
     state_->lock.release();
     return false;
   }
   if (!isatty(fd)) {
-    error = shown_name(name) + " n'est pas un port série"_latin1;
+    failure = {PortStep::not_a_terminal, name};
     ::close(fd);
     state_->lock.release();
     return false;
@@ -212,7 +211,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   // Against a second program that would open it (root is not stopped by
   // this: the lock is what counts).
   ioctl(fd, TIOCEXCL);
-  if (!configure(fd, name, baud, error)) {
+  if (!configure(fd, name, baud, failure)) {
     ::close(fd);
     state_->lock.release();
     return false;
@@ -221,7 +220,7 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   return true;
 }
 
-bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& error) {
+bool SerialPort::write_all(const char* bytes, std::size_t length, PortFailure& failure) {
   // A port without flow control drains at its rate: a write that cannot
   // go on for this long means the device is gone.
   constexpr int stalled_write_ms = 10000;
@@ -238,11 +237,10 @@ bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& e
       int ready = poll(&port, 1, stalled_write_ms);
       if (ready < 0 && errno == EINTR) continue;
       if (ready > 0 && !(port.revents & (POLLERR | POLLHUP))) continue;
-      error = "l'envoi sur " + port_text(state_->name) + " ne passe plus";
+      failure = {PortStep::write_stalled, state_->name};
       return false;
     }
-    error = "l'envoi sur " + port_text(state_->name) + " a échoué: "_latin1 +
-            system_error_text(errno);
+    failure = failed(PortStep::write_failed, state_->name, errno);
     return false;
   }
   return true;
@@ -250,15 +248,14 @@ bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& e
 
 SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
                                              std::size_t& length, int timeout_ms,
-                                             bool watch_console, std::string& error) {
+                                             bool watch_console, PortFailure& failure) {
   length = 0;
   pollfd watched[3] = {{state_->fd, POLLIN, 0}, {stop_wake_descriptor(), POLLIN, 0},
                        {watch_console && !state_->console_gone ? 0 : -1, POLLIN, 0}};
   int ready = poll(watched, 3, timeout_ms);
   if (ready < 0) {
     if (errno == EINTR) return ReadStatus::woken;
-    error = "l'attente sur " + port_text(state_->name) + " a échoué: "_latin1 +
-            system_error_text(errno);
+    failure = failed(PortStep::wait_failed, state_->name, errno);
     return ReadStatus::failed;
   }
   if (ready == 0) return ReadStatus::timeout;
@@ -272,8 +269,7 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
     // An unplugged adapter reads as an end or as EIO.
     if (got == 0 || errno == EIO || errno == ENXIO || errno == ENODEV)
       return ReadStatus::closed;
-    error = "la lecture sur " + port_text(state_->name) + " a échoué: "_latin1 +
-            system_error_text(errno);
+    failure = failed(PortStep::read_failed, state_->name, errno);
     return ReadStatus::failed;
   }
   if (watched[1].revents) drain_stop_wake();

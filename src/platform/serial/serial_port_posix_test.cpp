@@ -12,10 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "text/latin1_literal.h"
 
 namespace {
 
+using platform::PortFailure;
+using platform::PortFileKind;
+using platform::PortStep;
 using platform::SerialPort;
 using test_support::TempDir;
 
@@ -61,20 +63,23 @@ TEST_F(SerialPortTest, RefusesWhatIsNotASerialPort) {
   ASSERT_EQ(mkdir(files_.file("folder").c_str(), 0700), 0);
   struct Case {
     std::string path;
-    std::string said;
+    PortStep step;
+    PortFileKind kind = PortFileKind::special;
   } cases[] = {
-      {files_.file("missing"), "n'existe pas"},
-      {files_.file("plain"), "n'est pas un port série, c'est un fichier ordinaire"_latin1},
-      {files_.file("fifo"), "n'est pas un port série, c'est un tube nommé"_latin1},
-      {files_.file("folder"), "n'est pas un port série, c'est un dossier"_latin1},
+      {files_.file("missing"), PortStep::missing},
+      {files_.file("plain"), PortStep::not_a_device, PortFileKind::regular_file},
+      {files_.file("fifo"), PortStep::not_a_device, PortFileKind::fifo},
+      {files_.file("folder"), PortStep::not_a_device, PortFileKind::directory},
       // A character device that is no terminal.
-      {"/dev/null", "n'est pas un port série"_latin1},
+      {"/dev/null", PortStep::not_a_terminal},
   };
   for (const Case& c : cases) {
     SerialPort port;
-    std::string error;
-    EXPECT_FALSE(port.open(c.path, 115200, error)) << c.path;
-    EXPECT_NE(error.find(c.said), std::string::npos) << c.path << ": " << error;
+    PortFailure failure;
+    EXPECT_FALSE(port.open(c.path, 115200, failure)) << c.path;
+    EXPECT_EQ(failure.step, c.step) << c.path;
+    EXPECT_EQ(failure.kind, c.kind) << c.path;
+    EXPECT_EQ(failure.name, c.path);
     EXPECT_FALSE(port.is_open());
   }
   // A refusal leaves no lock behind.
@@ -84,18 +89,17 @@ TEST_F(SerialPortTest, RefusesWhatIsNotASerialPort) {
 TEST_F(SerialPortTest, LocksThePortWithItsPidAndGivesTheLockBack) {
   PseudoTerminal printer;
   ASSERT_FALSE(printer.slave().empty());
-  std::string error;
+  PortFailure failure;
   {
     SerialPort port;
-    ASSERT_TRUE(port.open(printer.slave(), 115200, error)) << error;
+    ASSERT_TRUE(port.open(printer.slave(), 115200, failure)) << failure.reason;
     std::string lock = test_support::read_file(lock_for(printer.slave()));
     EXPECT_EQ(lock.size(), 11u);
     EXPECT_EQ(std::atoi(lock.c_str()), getpid());
 
     SerialPort second;
-    EXPECT_FALSE(second.open(printer.slave(), 115200, error));
-    EXPECT_NE(error.find("est déjà utilisé par un autre programme"_latin1), std::string::npos)
-        << error;
+    EXPECT_FALSE(second.open(printer.slave(), 115200, failure));
+    EXPECT_EQ(failure.step, PortStep::locked);
   }
   EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));
 }
@@ -105,11 +109,11 @@ TEST_F(SerialPortTest, NamesTheLockAfterTheDeviceALinkLeadsTo) {
   std::string link = files_.file("usb-Printer-if00");
   ASSERT_EQ(symlink(printer.slave().c_str(), link.c_str()), 0);
   SerialPort by_link;
-  std::string error;
-  ASSERT_TRUE(by_link.open(link, 115200, error)) << error;
+  PortFailure failure;
+  ASSERT_TRUE(by_link.open(link, 115200, failure)) << failure.reason;
   EXPECT_TRUE(test_support::file_exists(lock_for(printer.slave())));
   SerialPort by_device;
-  EXPECT_FALSE(by_device.open(printer.slave(), 115200, error));
+  EXPECT_FALSE(by_device.open(printer.slave(), 115200, failure));
 }
 
 TEST_F(SerialPortTest, ReplacesALockWhoseOwnerIsGoneButNotALiveOne) {
@@ -126,8 +130,8 @@ TEST_F(SerialPortTest, ReplacesALockWhoseOwnerIsGoneButNotALiveOne) {
     test_support::write_file(lock_for(printer.slave()),
                              std::string(10 - number.size(), ' ') + number + "\n");
     SerialPort port;
-    std::string error;
-    EXPECT_EQ(port.open(printer.slave(), 115200, error), c.opens) << c.owner << ": " << error;
+    PortFailure failure;
+    EXPECT_EQ(port.open(printer.slave(), 115200, failure), c.opens) << c.owner << ": " << failure.reason;
   }
 }
 
@@ -135,42 +139,43 @@ TEST_F(SerialPortTest, SetsAnyRateTheDriverTakes) {
   for (int baud : {115200, 250000, 9600}) {
     PseudoTerminal printer;
     SerialPort port;
-    std::string error;
-    bool opened = port.open(printer.slave(), baud, error);
+    PortFailure failure;
+    bool opened = port.open(printer.slave(), baud, failure);
 #if VISOR_GCODE_EMULATED
     // The emulator passes no call for any rate on: only the rates that have
     // a constant, and a clear refusal of the others.
     if (baud == 250000) {
       EXPECT_FALSE(opened);
-      EXPECT_NE(error.find("refuse la vitesse de 250000 bauds"), std::string::npos) << error;
+      EXPECT_TRUE(failure.step == PortStep::rate_unknown || failure.step == PortStep::rate_refused);
+      EXPECT_EQ(failure.baud, 250000);
       continue;
     }
 #endif
-    EXPECT_TRUE(opened) << baud << ": " << error;
+    EXPECT_TRUE(opened) << baud << ": " << failure.reason;
   }
 }
 
 TEST_F(SerialPortTest, ReadsWhatComesTimesOutAndSeesTheUnplug) {
   PseudoTerminal printer;
   SerialPort port;
-  std::string error;
-  ASSERT_TRUE(port.open(printer.slave(), 115200, error)) << error;
+  PortFailure failure;
+  ASSERT_TRUE(port.open(printer.slave(), 115200, failure)) << failure.reason;
   char buffer[64];
   std::size_t length = 0;
-  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 20, false, error),
+  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 20, false, failure),
             SerialPort::ReadStatus::timeout);
   ASSERT_EQ(write(printer.master(), "ok\n", 3), 3);
-  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, error),
+  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, failure),
             SerialPort::ReadStatus::data);
   EXPECT_EQ(std::string(buffer, length), "ok\n");
 
-  ASSERT_TRUE(port.write_all("N1 M105*38\n", 11, error)) << error;
+  ASSERT_TRUE(port.write_all("N1 M105*38\n", 11, failure)) << failure.reason;
   char sent[64];
   ssize_t got = read(printer.master(), sent, sizeof sent);
   EXPECT_EQ(std::string(sent, got > 0 ? static_cast<std::size_t>(got) : 0), "N1 M105*38\n");
 
   printer.close_master();
-  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, error),
+  EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, failure),
             SerialPort::ReadStatus::closed);
 }
 
@@ -184,9 +189,9 @@ TEST_F(SerialPortTest, APortTheUserMayNotOpenPointsToTheDialoutGroup) {
     // Another user, as a member of no group that may open the port.
     if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
     SerialPort port;
-    std::string error;
-    bool opened = port.open(printer.slave(), 115200, error);
-    _exit(!opened && error.find("groupe dialout") != std::string::npos ? 0 : 1);
+    PortFailure failure;
+    bool opened = port.open(printer.slave(), 115200, failure);
+    _exit(!opened && failure.step == PortStep::no_permission ? 0 : 1);
   }
   int status = 0;
   waitpid(child, &status, 0);

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "platform/display_text.h"
 #include "platform/stop_signals_win32.h"
 #include "platform/wide_text_win32.h"
-#include "text/latin1_literal.h"
 
 namespace platform {
 
@@ -32,8 +30,6 @@ const std::string& SerialPort::name() const { return state_->name; }
 
 namespace {
 
-std::string port_text(const std::string& name) { return "le port " + shown_name(name); }
-
 // COM3 or \\.\COM3, any case, as the device path \\.\COM3 (the only form
 // that reaches COM10 and above).
 bool device_path(const std::string& name, std::wstring& path) {
@@ -51,8 +47,11 @@ bool device_path(const std::string& name, std::wstring& path) {
   return true;
 }
 
-std::string system_message(DWORD code) {
-  return "erreur " + std::to_string(code);
+// A port's failure carries the error's number, which its message shows.
+PortFailure failed(PortStep step, const std::string& name, DWORD code) {
+  PortFailure failure{step, name};
+  failure.system_code = code;
+  return failure;
 }
 
 bool set_read_wait(HANDLE handle, DWORD wait_ms) {
@@ -67,12 +66,12 @@ bool set_read_wait(HANDLE handle, DWORD wait_ms) {
 
 }  // namespace
 
-bool SerialPort::open(const std::string& name, int baud, std::string& error) {
+bool SerialPort::open(const std::string& name, int baud, PortFailure& failure) {
   state_->name = name;
+  failure = {};
   std::wstring path;
   if (!device_path(name, path)) {
-    error = shown_name(name) + " n'est pas un port série (COM1, COM2, ...; voir "
-            "visor-gcode --ports)"_latin1;
+    failure = {PortStep::not_a_port_name, name};
     return false;
   }
   // No sharing: a second program is refused while this one holds it.
@@ -81,19 +80,17 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   if (handle == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
-      error = port_text(name) + " n'existe pas (l'imprimante est-elle branchée ? "
-              "voir visor-gcode --ports)"_latin1;
+      failure = {PortStep::missing, name};
     else if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION)
-      error = "le port " + shown_name(name) +
-              " est déjà utilisé par un autre programme"_latin1;
+      failure = {PortStep::in_use, name};
     else
-      error = port_text(name) + " ne s'ouvre pas: " + system_message(code);
+      failure = failed(PortStep::open_failed, name, code);
     return false;
   }
   DCB control {};
   control.DCBlength = sizeof control;
   if (!GetCommState(handle, &control)) {
-    error = port_text(name) + " ne se règle pas: "_latin1 + system_message(GetLastError());
+    failure = failed(PortStep::settings_refused, name, GetLastError());
     CloseHandle(handle);
     return false;
   }
@@ -113,12 +110,13 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   control.fDtrControl = DTR_CONTROL_ENABLE;
   control.fRtsControl = RTS_CONTROL_ENABLE;
   if (!SetCommState(handle, &control)) {
-    error = port_text(name) + " refuse la vitesse de " + std::to_string(baud) + " bauds";
+    failure = {PortStep::rate_refused, name};
+    failure.baud = baud;
     CloseHandle(handle);
     return false;
   }
   if (!set_read_wait(handle, 100)) {
-    error = port_text(name) + " ne se règle pas: "_latin1 + system_message(GetLastError());
+    failure = failed(PortStep::settings_refused, name, GetLastError());
     CloseHandle(handle);
     return false;
   }
@@ -128,12 +126,12 @@ bool SerialPort::open(const std::string& name, int baud, std::string& error) {
   return true;
 }
 
-bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& error) {
+bool SerialPort::write_all(const char* bytes, std::size_t length, PortFailure& failure) {
   while (length > 0) {
     DWORD written = 0;
     if (!WriteFile(state_->handle, bytes, static_cast<DWORD>(length), &written, nullptr) ||
         written == 0) {
-      error = "l'envoi sur " + port_text(state_->name) + " a échoué"_latin1;
+      failure = {PortStep::write_failed, state_->name};
       return false;
     }
     bytes += written;
@@ -144,7 +142,7 @@ bool SerialPort::write_all(const char* bytes, std::size_t length, std::string& e
 
 SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
                                              std::size_t& length, int timeout_ms,
-                                             bool watch_console, std::string&) {
+                                             bool watch_console, PortFailure&) {
   length = 0;
   // Reads wait in slices, so that a stop request or a key ends the wait
   // within one slice.

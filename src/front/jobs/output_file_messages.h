@@ -2,11 +2,15 @@
 
 #include <string>
 
+#include "platform/files/target_facts.h"
+
 // The French messages about the print file's target, the same on every
 // system. Names come in already marked (shown_name); |reason| is the
-// system's own text for the failure, which each system's side gets in one
-// place of its own.
-namespace platform::file_messages {
+// system's own text for the failure, which the platform gives.
+namespace front::output_file_messages {
+
+// What the user reads of a failure of the print file's target.
+std::string failure_text(const platform::TargetFailure& failure);
 
 // "<what>: <reason>", the one place where the system's text is appended.
 std::string with_reason(const std::string& what, const std::string& reason);
@@ -32,6 +36,8 @@ std::string owned_by_another_in_sticky_directory(const std::string& name);
 
 // A serial port takes no file: the printer is fed line by line instead.
 std::string serial_port_refused(const std::string& name);
+// Any other kind that output_target_accepted refuses.
+std::string target_refused(const std::string& name);
 std::string device_refused(const std::string& device, const std::string& reason);
 
-}  // namespace platform::file_messages
+}  // namespace front::output_file_messages

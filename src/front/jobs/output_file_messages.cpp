@@ -1,8 +1,9 @@
-#include "platform/files/file_messages.h"
+#include "front/jobs/output_file_messages.h"
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 
-namespace platform::file_messages {
+namespace front::output_file_messages {
 
 std::string with_reason(const std::string& what, const std::string& reason) {
   return what + ": " + reason;
@@ -79,8 +80,42 @@ std::string serial_port_refused(const std::string& name) {
          name;
 }
 
+std::string target_refused(const std::string& name) {
+  return name + " ne peut recevoir le fichier";
+}
+
 std::string device_refused(const std::string& device, const std::string& reason) {
   return with_reason("le périphérique "_latin1 + device + " ne peut recevoir le fichier", reason);
 }
 
-}  // namespace platform::file_messages
+std::string failure_text(const platform::TargetFailure& failure) {
+  using platform::TargetStep;
+  const std::string name = platform::shown_name(failure.name);
+  const std::string& reason = failure.reason;
+  switch (failure.step) {
+    case TargetStep::kind_refused:
+      return failure.kind == platform::TargetKind::serial_port ? serial_port_refused(name)
+                                                               : target_refused(name);
+    case TargetStep::open: return opening_impossible(name, reason);
+    case TargetStep::is_a_directory: return is_a_directory(name);
+    case TargetStep::no_such_directory: return no_such_directory(name);
+    case TargetStep::follow_link: return link_unreadable(name, reason);
+    case TargetStep::create: return creation_impossible(name, reason);
+    case TargetStep::no_free_temporary_name: return no_free_temporary_name(name);
+    case TargetStep::keep_rights: return rights_not_kept(name, reason);
+    case TargetStep::file_immutable: return file_immutable(name);
+    case TargetStep::file_append_only: return file_append_only(name);
+    case TargetStep::directory_immutable: return directory_immutable(name);
+    case TargetStep::directory_append_only: return directory_append_only(name);
+    case TargetStep::owned_by_another_in_sticky_directory:
+      return owned_by_another_in_sticky_directory(name);
+    case TargetStep::device_takes_nothing: return device_refused(name, reason);
+    case TargetStep::standard_output: return standard_output_unusable(reason);
+    case TargetStep::write: return write_impossible(reason);
+    case TargetStep::replace: return replacing_impossible(name, reason);
+    case TargetStep::none: break;
+  }
+  return {};
+}
+
+}  // namespace front::output_file_messages

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/files/target_facts.h"
+
+namespace front {
+
+// Whether the print file may go to a target of |kind|. A serial port is
+// refused: it is the printer itself, which takes the file line by line
+// (--print), never in one go.
+bool output_target_accepted(platform::TargetKind kind);
+
+}  // namespace front
