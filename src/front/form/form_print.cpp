@@ -10,6 +10,7 @@
 #include "front/jobs/print_progress_line.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
+#include "printer/print_messages.h"
 
 namespace front {
 
@@ -29,56 +30,6 @@ void write_row(platform::ScreenModel& screen, int row, std::string_view latin1) 
 void write_row(platform::ScreenModel& screen, const FormText& text) {
   write_row(screen, text.row, text.bytes);
 }
-
-// The keys of the print screen: one toggles the pause, one asks to cancel,
-// one confirms.
-class FormControl final : public printer::PrintControl {
- public:
-  FormControl(platform::Console& console, platform::ScreenModel& screen)
-      : console_(console), screen_(screen) {}
-
-  printer::PrintRequest take_request() override {
-    if (!cancelled_ && platform::stop_signal() != 0) return cancel();
-    console_.take_typed_records(records_);
-    printer::PrintRequest request = printer::PrintRequest::none;
-    for (const platform::KeyRecord& record : records_) {
-      if (!record.key_down || cancelled_) continue;
-      if (confirming_) {
-        confirming_ = false;
-        write_row(screen_, print_keys);
-        if (record.virtual_key == key_of(print_confirm_key)) return cancel();
-        continue;
-      }
-      if (record.virtual_key == key_of(print_pause_key)) {
-        paused_ = !paused_;
-        request = paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
-      } else if (record.virtual_key == key_of(print_cancel_key) ||
-                 record.virtual_key == platform::virtual_key::escape) {
-        confirming_ = true;
-        write_row(screen_, print_confirm);
-      }
-    }
-    console_.repaint_if_due();
-    return request;
-  }
-
-  bool cancelled() const { return cancelled_; }
-
- private:
-  printer::PrintRequest cancel() {
-    cancelled_ = true;
-    write_row(screen_, print_cancelling);
-    console_.repaint();
-    return printer::PrintRequest::cancel;
-  }
-
-  platform::Console& console_;
-  platform::ScreenModel& screen_;
-  std::vector<platform::KeyRecord> records_;
-  bool paused_ = false;
-  bool confirming_ = false;
-  bool cancelled_ = false;
-};
 
 class FormWatch final : public printer::PrintObserver {
  public:
@@ -142,6 +93,39 @@ class FormWatch final : public printer::PrintObserver {
 
 }  // namespace
 
+printer::PrintRequest PrintScreenKeys::take_request() {
+  if (!cancelled_ && platform::stop_signal() != 0) return cancel();
+  console_.take_typed_records(records_);
+  printer::PrintRequest request = printer::PrintRequest::none;
+  for (const platform::KeyRecord& record : records_) {
+    if (!record.key_down || cancelled_) continue;
+    if (confirming_) {
+      confirming_ = false;
+      write_row(screen_, print_keys);
+      if (record.virtual_key == key_of(print_confirm_key)) return cancel();
+      continue;
+    }
+    if (record.virtual_key == key_of(print_pause_key)) {
+      paused_ = !paused_;
+      request = paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+    } else if (record.virtual_key == key_of(print_cancel_key) ||
+               record.virtual_key == platform::virtual_key::escape) {
+      confirming_ = true;
+      write_row(screen_, print_confirm);
+    }
+  }
+  console_.repaint_if_due();
+  return request;
+}
+
+printer::PrintRequest PrintScreenKeys::cancel() {
+  cancelled_ = true;
+  write_row(screen_, print_cancelling_label.row,
+            std::string(print_cancelling_label.bytes) + printer::switching_off_text());
+  console_.repaint();
+  return printer::PrintRequest::cancel;
+}
+
 int print_in_form(platform::Console& console, platform::ScreenModel& screen,
                   platform::SerialPort& port, const std::string& path,
                   const PrintOptions& options) {
@@ -159,7 +143,7 @@ int print_in_form(platform::Console& console, platform::ScreenModel& screen,
   console.discard_pending();
   console.repaint();
 
-  FormControl control(console, screen);
+  PrintScreenKeys control(console, screen);
   FormWatch watch(console, screen, job);
   printer::PrintOutcome outcome = job.run(port, true, control, watch, options);
 

@@ -45,9 +45,8 @@ inline constexpr FormText print_keys{
 inline constexpr FormText print_confirm{
     text_column, print_keys.row,
     "Annuler l'impression ? O pour confirmer, une autre touche pour continuer"};
-inline constexpr FormText print_cancelling{
-    text_column, print_keys.row,
-    "Annulation: arrêt de la chauffe, du ventilateur et des moteurs..."_latin1};
+// Followed by the session's own words for the switch-off.
+inline constexpr FormText print_cancelling_label{text_column, print_keys.row, "Annulation: "};
 constexpr int print_end_row = print_keys.row;
 
 // The session's messages, then the last key's invitation.
