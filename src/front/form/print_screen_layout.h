@@ -54,7 +54,7 @@ constexpr int print_message_row = temperature_prompt.row;
 inline constexpr FormText print_last_key{text_column, print_message_row,
                                          "Une touche pour finir."_latin1};
 
-// Emptied as the screen starts: the prompts' rows below the keys' row.
+// Emptied as the screen starts: the three prompts' rows.
 inline constexpr int print_cleared_rows[] = {print_keys.row, print_message_row,
                                              speed_prompt.row};
 
