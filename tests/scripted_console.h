@@ -61,6 +61,13 @@ class ScriptedConsole final : public platform::Console {
     batches.pop_front();
     return true;
   }
+  // Without waiting: the next batch, or nothing when none is left.
+  void take_typed_records(std::vector<platform::KeyRecord>& records) override {
+    records.clear();
+    if (batches.empty()) return;
+    records = batches.front();
+    batches.pop_front();
+  }
   bool pause_for(std::chrono::milliseconds duration) override {
     pauses.push_back(duration);
     if (during_pause) during_pause();

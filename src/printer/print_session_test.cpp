@@ -87,20 +87,21 @@ Executed split_executed(const std::vector<std::string>& executed,
 
 enum class Tail { none, switch_off, heating_break };
 
+void usual(SimulatorSettings&, printer::PrintTimings&) {}
+
+// A case names only what differs from a clean print of the usual printer.
 struct FaultCase {
   const char* name;
-  void (*setup)(SimulatorSettings&, printer::PrintTimings&);
-  std::vector<ScriptedControl::Step> steps;
+  void (*setup)(SimulatorSettings&, printer::PrintTimings&) = usual;
+  std::vector<ScriptedControl::Step> steps = {};
   PrintResult result;
-  const char* message_part;  // in the outcome's message (ISO-8859-1)
-  Tail tail;                 // what the printer executed after the file's lines
-  bool switched_off;
+  const char* message_part = "";  // in the outcome's message (ISO-8859-1)
+  Tail tail = Tail::none;         // what the printer executed after the file's lines
+  bool switched_off = false;
   const char* told = "";  // among the messages shown during the print
   // Replies were lost for good: oks of rejected lines counted as taken.
   bool acknowledged_unexecuted = false;
 };
-
-void usual(SimulatorSettings&, printer::PrintTimings&) {}
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
 
@@ -188,127 +189,171 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
 constexpr std::uint64_t minute_ms = 60 * 1000;
 
 const FaultCase fault_cases[] = {
-    {"clean", usual, {}, PrintResult::printed, "", Tail::none, false},
-    {"board_without_reset",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.resets_on_open = false; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"slow_reset",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.reset_ms = 4500; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"corrupted_byte",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.corrupt_line = 500; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"resend_several_lines_back",
-     [](SimulatorSettings& s, printer::PrintTimings&) {
-       s.faults.resend_back_line = 700;
-       s.faults.resend_back_lost = 4;
-     },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"lost_ok",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.lost_ok_line = 900; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"lost_ok_seen_by_wait",
-     [](SimulatorSettings& s, printer::PrintTimings&) {
-       s.faults.lost_ok_line = 900;
-       s.idle_wait = true;
-     },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"burst_of_resend_requests",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.resend_burst_line = 1100; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"corrupted_replies",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.garbage_reply_line = 1300; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"advanced_ok", [](SimulatorSettings& s, printer::PrintTimings&) { s.advanced_ok = true; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"heating_longer_than_the_silence",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.heating_ms = 4 * minute_ms; },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"move_longer_than_the_silence",
-     [](SimulatorSettings& s, printer::PrintTimings&) {
-       s.faults.long_line = 2000;
-       s.faults.long_line_ms = 2 * minute_ms;
-     },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"short_history_still_enough",
-     [](SimulatorSettings& s, printer::PrintTimings& t) {
-       t.history_lines = 8;
-       s.faults.resend_back_line = 2000;
-     },
-     {}, PrintResult::printed, "", Tail::none, false},
-    {"reset_mid_print",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.reset_line = 3000; },
-     {}, PrintResult::failed, "redémarré"_latin1, Tail::switch_off, true},
-    {"fatal_error",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.fatal_line = 3000; },
-     {}, PrintResult::failed, "Thermal Runaway", Tail::none, false},
-    {"disconnect",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.disconnect_line = 3000; },
-     {}, PrintResult::failed, "liaison perdue avec l'imprimante sur /dev/ttyUSB0 à la ligne"_latin1,
-     Tail::none, false},
-    {"never_answers",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.never_answer = true; },
-     {}, PrintResult::failed, "l'imprimante ne répond pas sur /dev/ttyUSB0 à 115200 bauds"_latin1,
-     Tail::none, false},
-    {"stops_answering",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.silent_line = 3000; },
-     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, false},
-    {"stuck_printer_still_reporting_temperatures",
-     [](SimulatorSettings& s, printer::PrintTimings&) {
-       s.auto_report = true;
-       s.faults.stuck_line = 3000;
-     },
-     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::none, false},
-    {"request_outside_the_history",
-     [](SimulatorSettings& s, printer::PrintTimings& t) {
-       t.history_lines = 2;
-       s.faults.resend_back_line = 2000;
-     },
-     {}, PrintResult::failed, "l'imprimante ne répond plus"_latin1, Tail::switch_off, true, "",
-     true},
-    {"line_refused_again_and_again",
-     [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.always_corrupt_line = 3000; },
-     {}, PrintResult::failed, "refusée 10 fois de suite"_latin1, Tail::switch_off, true},
-    {"cancel_before_the_first_line", usual,
-     {{PrintRequest::cancel, 0, 100}},
-     PrintResult::cancelled, "annulée avant la première ligne"_latin1, Tail::none, false},
-    {"cancel_in_the_heating_wait", usual,
-     {{PrintRequest::cancel, 0, 0, true}},
-     PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::heating_break, true},
-    {"cancel_in_a_heating_wait_that_reads_no_line",
-     [](SimulatorSettings& s, printer::PrintTimings&) {
-       s.emergency_parser = false;
-       s.heating_ms = minute_ms;
-     },
-     {{PrintRequest::cancel, 0, 0, true}},
-     PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::heating_break, true,
-     "le chauffage s'arrêtera à la fin de l'attente"_latin1},
-    {"cancel_again_while_the_heater_waits",
-     [](SimulatorSettings& s, printer::PrintTimings&) {
-       s.emergency_parser = false;
-       s.heating_ms = 10 * minute_ms;
-     },
-     {{PrintRequest::cancel, 0, 0, true}, {PrintRequest::cancel, 0, 20000}},
-     PrintResult::cancelled, "n'a pas confirmé l'arrêt du chauffage"_latin1, Tail::heating_break,
-     false},
-    {"cancel_mid_layer", usual,
-     {{PrintRequest::cancel, 5000}},
-     PrintResult::cancelled, "annulée à la ligne"_latin1, Tail::switch_off, true},
-    {"cancel_while_paused", usual,
-     {{PrintRequest::pause, 4000}, {PrintRequest::cancel, 0, minute_ms}},
-     PrintResult::cancelled, "annulée"_latin1, Tail::switch_off, true},
-    {"pause_before_the_first_line", usual,
-     {{PrintRequest::pause, 0, 10}, {PrintRequest::resume, 0, 2 * minute_ms}},
-     PrintResult::printed, "", Tail::none, false},
-    {"pause_in_the_heating_wait", usual,
-     {{PrintRequest::pause, 0, 0, true}, {PrintRequest::resume, 0, 2 * minute_ms}},
-     PrintResult::printed, "", Tail::none, false},
-    {"pause_mid_layer_twice", usual,
-     {{PrintRequest::pause, 3000},
-      {PrintRequest::resume, 0, 2 * minute_ms},
-      {PrintRequest::pause, 9000},
-      {PrintRequest::resume, 0, 2 * minute_ms}},
-     PrintResult::printed, "", Tail::none, false},
+    {.name = "clean", .result = PrintResult::printed},
+    {.name = "board_without_reset",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.resets_on_open = false; },
+     .result = PrintResult::printed},
+    {.name = "slow_reset",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.reset_ms = 4500; },
+     .result = PrintResult::printed},
+    {.name = "corrupted_byte",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.corrupt_line = 500; },
+     .result = PrintResult::printed},
+    {.name = "resend_several_lines_back",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.faults.resend_back_line = 700;
+           s.faults.resend_back_lost = 4;
+         },
+     .result = PrintResult::printed},
+    {.name = "lost_ok",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.lost_ok_line = 900; },
+     .result = PrintResult::printed},
+    {.name = "lost_ok_seen_by_wait",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.faults.lost_ok_line = 900;
+           s.idle_wait = true;
+         },
+     .result = PrintResult::printed},
+    {.name = "burst_of_resend_requests",
+     .setup = [](SimulatorSettings& s,
+                 printer::PrintTimings&) { s.faults.resend_burst_line = 1100; },
+     .result = PrintResult::printed},
+    {.name = "corrupted_replies",
+     .setup = [](SimulatorSettings& s,
+                 printer::PrintTimings&) { s.faults.garbage_reply_line = 1300; },
+     .result = PrintResult::printed},
+    {.name = "advanced_ok",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.advanced_ok = true; },
+     .result = PrintResult::printed},
+    {.name = "heating_longer_than_the_silence",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.heating_ms = 4 * minute_ms; },
+     .result = PrintResult::printed},
+    {.name = "move_longer_than_the_silence",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.faults.long_line = 2000;
+           s.faults.long_line_ms = 2 * minute_ms;
+         },
+     .result = PrintResult::printed},
+    {.name = "short_history_still_enough",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings& t) {
+           t.history_lines = 8;
+           s.faults.resend_back_line = 2000;
+         },
+     .result = PrintResult::printed},
+    {.name = "reset_mid_print",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.reset_line = 3000; },
+     .result = PrintResult::failed,
+     .message_part = "redémarré"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true},
+    {.name = "fatal_error",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.fatal_line = 3000; },
+     .result = PrintResult::failed,
+     .message_part = "Thermal Runaway"},
+    {.name = "disconnect",
+     .setup = [](SimulatorSettings& s,
+                 printer::PrintTimings&) { s.faults.disconnect_line = 3000; },
+     .result = PrintResult::failed,
+     .message_part = "liaison perdue avec l'imprimante sur /dev/ttyUSB0 à la ligne"_latin1},
+    {.name = "never_answers",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.never_answer = true; },
+     .result = PrintResult::failed,
+     .message_part = "l'imprimante ne répond pas sur /dev/ttyUSB0 à 115200 bauds"_latin1},
+    {.name = "stops_answering",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.silent_line = 3000; },
+     .result = PrintResult::failed,
+     .message_part = "l'imprimante ne répond plus"_latin1,
+     .tail = Tail::switch_off},
+    {.name = "stuck_printer_still_reporting_temperatures",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.auto_report = true;
+           s.faults.stuck_line = 3000;
+         },
+     .result = PrintResult::failed,
+     .message_part = "l'imprimante ne répond plus"_latin1},
+    {.name = "request_outside_the_history",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings& t) {
+           t.history_lines = 2;
+           s.faults.resend_back_line = 2000;
+         },
+     .result = PrintResult::failed,
+     .message_part = "l'imprimante ne répond plus"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true,
+     .acknowledged_unexecuted = true},
+    {.name = "line_refused_again_and_again",
+     .setup = [](SimulatorSettings& s,
+                 printer::PrintTimings&) { s.faults.always_corrupt_line = 3000; },
+     .result = PrintResult::failed,
+     .message_part = "refusée 10 fois de suite"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true},
+    {.name = "cancel_before_the_first_line",
+     .steps = {{.request = PrintRequest::cancel, .after_ms = 100}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée avant la première ligne"_latin1},
+    {.name = "cancel_in_the_heating_wait",
+     .steps = {{.request = PrintRequest::cancel, .in_heating_wait = true}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée à la ligne"_latin1,
+     .tail = Tail::heating_break,
+     .switched_off = true},
+    {.name = "cancel_in_a_heating_wait_that_reads_no_line",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.emergency_parser = false;
+           s.heating_ms = minute_ms;
+         },
+     .steps = {{.request = PrintRequest::cancel, .in_heating_wait = true}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée à la ligne"_latin1,
+     .tail = Tail::heating_break,
+     .switched_off = true,
+     .told = "le chauffage s'arrêtera à la fin de l'attente"_latin1},
+    {.name = "cancel_again_while_the_heater_waits",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.emergency_parser = false;
+           s.heating_ms = 10 * minute_ms;
+         },
+     .steps = {{.request = PrintRequest::cancel, .in_heating_wait = true},
+               {.request = PrintRequest::cancel, .after_ms = 20000}},
+     .result = PrintResult::cancelled,
+     .message_part = "n'a pas confirmé l'arrêt du chauffage"_latin1,
+     .tail = Tail::heating_break},
+    {.name = "cancel_mid_layer",
+     .steps = {{.request = PrintRequest::cancel, .after_acknowledged = 5000}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée à la ligne"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true},
+    {.name = "cancel_while_paused",
+     .steps = {{.request = PrintRequest::pause, .after_acknowledged = 4000},
+               {.request = PrintRequest::cancel, .after_ms = minute_ms}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true},
+    {.name = "pause_before_the_first_line",
+     .steps = {{.request = PrintRequest::pause, .after_ms = 10},
+               {.request = PrintRequest::resume, .after_ms = 2 * minute_ms}},
+     .result = PrintResult::printed},
+    {.name = "pause_in_the_heating_wait",
+     .steps = {{.request = PrintRequest::pause, .in_heating_wait = true},
+               {.request = PrintRequest::resume, .after_ms = 2 * minute_ms}},
+     .result = PrintResult::printed},
+    {.name = "pause_mid_layer_twice",
+     .steps = {{.request = PrintRequest::pause, .after_acknowledged = 3000},
+               {.request = PrintRequest::resume, .after_ms = 2 * minute_ms},
+               {.request = PrintRequest::pause, .after_acknowledged = 9000},
+               {.request = PrintRequest::resume, .after_ms = 2 * minute_ms}},
+     .result = PrintResult::printed},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PrintFaults, ::testing::ValuesIn(fault_cases),

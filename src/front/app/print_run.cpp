@@ -4,6 +4,7 @@
 
 #include "front/jobs/automatic_port.h"
 #include "front/cli/command_line_run.h"
+#include "front/cli/progress_line.h"
 #include "front/jobs/exchange_log.h"
 #include "front/form/form_print.h"
 #include "front/form/form_program.h"
@@ -86,7 +87,7 @@ class CommandLineWatch final : public printer::PrintObserver {
   }
 
   void clear() {
-    if (shown_) (void)platform::write_error_text("\r[K"_latin1);
+    if (shown_) (void)platform::write_error_text(std::string("\r") + erase_to_line_end);
     shown_ = false;
   }
 
@@ -106,7 +107,7 @@ class CommandLineWatch final : public printer::PrintObserver {
     status.seconds_left = time_left_.seconds_left(plan_.total_seconds());
     std::string line = print_progress_line(status, columns > 0 ? columns : assumed_columns);
     // A terminal gone (SIGHUP) only ends the showing, never the print.
-    if (!platform::write_error_text("\r" + line + "[K"_latin1)) show_ = false;
+    if (!platform::write_error_text("\r" + line + erase_to_line_end)) show_ = false;
     shown_ = true;
   }
 

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "front/cli/command_line_run.h"
+#include "front/cli/progress_line.h"
 #include "front/form/form_program.h"
 #include "front/form/form_send.h"
 #include "front/jobs/outcome_message.h"
@@ -39,14 +40,15 @@ class CommandLineSendView final : public upload::SendObserver {
     if (sent < total && now - last_ < std::chrono::milliseconds(200)) return true;
     last_ = now;
     double seconds = std::chrono::duration<double>(now - first_).count();
-    if (!platform::write_error_text("\r\x1B[K" + send_progress_text(sent, total, seconds)))
+    if (!platform::write_error_text(std::string("\r") + erase_to_line_end +
+                                    send_progress_text(sent, total, seconds)))
       show_ = false;
     shown_ = true;
     return true;
   }
 
   void clear() {
-    if (shown_) (void)platform::write_error_text("\r\x1B[K");
+    if (shown_) (void)platform::write_error_text(std::string("\r") + erase_to_line_end);
     shown_ = false;
   }
 

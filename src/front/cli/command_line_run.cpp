@@ -44,7 +44,7 @@ class CommandLineView final : public GenerationView {
   }
 
   void finish() {
-    if (shown_) (void)platform::write_error_text("\r\x1B[K");
+    if (shown_) (void)platform::write_error_text(std::string("\r") + erase_to_line_end);
   }
 
  private:

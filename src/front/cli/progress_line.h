@@ -7,6 +7,11 @@
 // The command line's progress line, made to fit one terminal row.
 namespace front {
 
+// ESC [ K: erases from the cursor to the end of the row, so that a shorter
+// progress line, or the line that replaces it, leaves nothing of the one
+// before it.
+inline constexpr char erase_to_line_end[] = "\x1B[K";
+
 // Columns that |utf8| takes on a terminal: one a character, two for the wide
 // characters of East Asian scripts, none for combining marks; a control
 // character, or a byte that is not part of a valid sequence, is shown

@@ -112,8 +112,8 @@ KeyStep take_key(FieldInput& field, const platform::KeyRecord& record) {
 FieldOutcome refuse_value(platform::ScreenModel& screen, platform::Console& console) {
   write_at(screen, error_message.column, error_message.row, error_message.bytes);
   if (!console.pause_for(error_message_time)) return FieldOutcome::stopped;
-  write_at(screen, error_message.column, error_message.row,
-           std::string_view("                              ", 30));
+  write_at(screen, error_message_blank.column, error_message_blank.row,
+           error_message_blank.bytes);
   return FieldOutcome::restart;
 }
 

@@ -8,6 +8,8 @@
 #include "text/latin1_literal.h"
 
 // The form's screen: where each text, the frame, the echo and the bar stand.
+// The print and send screens that follow it in the same frame have theirs
+// beside it (print_screen_layout.h, send_screen_layout.h).
 namespace front {
 
 // A text of the form: where it stands and its bytes (ISO-8859-1).
@@ -20,6 +22,9 @@ struct FormText {
 // The frame's right edge is column 118 and the last prompt is row 18; a
 // few rows below it stay free for the error and completion lines.
 inline constexpr platform::TerminalSize minimum_terminal_size{119, 22};
+
+// The terminal window's title while the form is up.
+inline constexpr std::string_view window_title = "Halvorimbastic | Magis";
 
 // Labels, prompts, the error and the completion line start here.
 constexpr int text_column = 4;
@@ -40,7 +45,16 @@ constexpr int progress_row = 14;
 constexpr int progress_bar_first_column = 23;
 constexpr int progress_text_column = 106;
 
+// A bar's filled cell, and the edge that closes the generation's and the
+// sending's bars (their labels end with the opening one).
+constexpr char bar_cell = '=';
+constexpr char bar_end = '|';
+
 constexpr int completion_row = 15;
+// Then the file's name and where it is.
+inline constexpr FormText completion_label{text_column, completion_row,
+                                           "Fichier créé:     "_latin1};
+inline constexpr std::string_view completion_place = " (dans répertoire courant)"_latin1;
 // What the print will take: the free rows under the last prompt, above the
 // frame's bottom line.
 constexpr int summary_row = 19;
@@ -69,6 +83,9 @@ inline constexpr FormText speed_prompt{
 
 inline constexpr FormText error_message{
     text_column, progress_row, "Erreur:           nombre entré invalide"_latin1};
+// Written over its start once its time is over, before the form starts over.
+inline constexpr FormText error_message_blank{error_message.column, error_message.row,
+                                              "                              "};
 
 constexpr const FormText& field_prompt(FieldKind kind) {
   switch (kind) {

@@ -4,90 +4,32 @@
 #include <string_view>
 #include <vector>
 
-#include "front/form/form_layout.h"
+#include "front/form/print_screen_layout.h"
 #include "front/jobs/outcome_message.h"
 #include "front/jobs/print_job.h"
 #include "front/jobs/print_progress_line.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
-#include "text/latin1_literal.h"
+#include "printer/print_messages.h"
 
 namespace front {
 
 namespace {
-
-// Rows of the print screen: it takes the echo's, the bar's and the
-// completion's rows, and those of the prompts, whose values are done with.
-constexpr int sent_row = echo_row;
-constexpr int status_row = completion_row;
-constexpr int keys_row = 16;
-constexpr int message_row = 17;
-constexpr int row_width = frame_right_column - text_column - 1;
-constexpr int bar_columns = progress_text_column - 1 - progress_bar_first_column;
-
-constexpr char keys_text[] = "Touches:          P pause / reprise    A annuler";
-constexpr char confirm_text[] =
-    "Annuler l'impression ? O pour confirmer, une autre touche pour continuer";
 
 constexpr std::uint16_t key_of(char letter) {
   return static_cast<std::uint16_t>(platform::virtual_key::letter_a + (letter - 'A'));
 }
 
 void write_row(platform::ScreenModel& screen, int row, std::string_view latin1) {
-  std::string text(latin1.substr(0, row_width));
-  text.resize(row_width, ' ');
+  std::string text(latin1.substr(0, print_row_width));
+  text.resize(print_row_width, ' ');
   screen.set_cursor(text_column, row);
   screen.write(text);
 }
 
-// The keys of the print screen: P toggles the pause, A asks, O confirms.
-class FormControl final : public printer::PrintControl {
- public:
-  FormControl(platform::Console& console, platform::ScreenModel& screen)
-      : console_(console), screen_(screen) {}
-
-  printer::PrintRequest take_request() override {
-    if (!cancelled_ && platform::stop_signal() != 0) return cancel();
-    console_.take_typed_records(records_);
-    printer::PrintRequest request = printer::PrintRequest::none;
-    for (const platform::KeyRecord& record : records_) {
-      if (!record.key_down || cancelled_) continue;
-      if (confirming_) {
-        confirming_ = false;
-        write_row(screen_, keys_row, keys_text);
-        if (record.virtual_key == key_of('O')) return cancel();
-        continue;
-      }
-      if (record.virtual_key == key_of('P')) {
-        paused_ = !paused_;
-        request = paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
-      } else if (record.virtual_key == key_of('A') ||
-                 record.virtual_key == platform::virtual_key::escape) {
-        confirming_ = true;
-        write_row(screen_, keys_row, confirm_text);
-      }
-    }
-    console_.repaint_if_due();
-    return request;
-  }
-
-  bool cancelled() const { return cancelled_; }
-
- private:
-  printer::PrintRequest cancel() {
-    cancelled_ = true;
-    write_row(screen_, keys_row, "Annulation: arrêt de la chauffe, du ventilateur et des moteurs..."_latin1);
-    console_.repaint();
-    return printer::PrintRequest::cancel;
-  }
-
-  platform::Console& console_;
-  platform::ScreenModel& screen_;
-  std::vector<platform::KeyRecord> records_;
-  bool paused_ = false;
-  bool confirming_ = false;
-  bool cancelled_ = false;
-};
+void write_row(platform::ScreenModel& screen, const FormText& text) {
+  write_row(screen, text.row, text.bytes);
+}
 
 class FormWatch final : public printer::PrintObserver {
  public:
@@ -97,25 +39,24 @@ class FormWatch final : public printer::PrintObserver {
   void progress(const printer::PrintProgress& now) override {
     time_left_.update(std::chrono::steady_clock::now(),
                       job_.plan().seconds_before(now.file_line + 1), now.heating_wait);
-    screen_.set_cursor(echo_column, sent_row);
-    std::string sent(now.text.substr(0, echo_width));
-    sent.resize(echo_width, ' ');
+    screen_.set_cursor(print_sent_column, print_sent_label.row);
+    std::string sent(now.text.substr(0, print_sent_width));
+    sent.resize(print_sent_width, ' ');
     screen_.write(sent);
-    int filled = now.total_lines == 0
-                     ? 0
-                     : static_cast<int>(now.acknowledged_lines * bar_columns / now.total_lines);
-    std::string bar(static_cast<std::size_t>(filled), '=');
-    bar.resize(bar_columns, ' ');
+    int filled = now.total_lines == 0 ? 0
+                                      : static_cast<int>(now.acknowledged_lines *
+                                                         print_bar_columns / now.total_lines);
+    std::string bar(static_cast<std::size_t>(filled), bar_cell);
+    bar.resize(print_bar_columns, ' ');
     screen_.set_cursor(progress_bar_first_column, progress_row);
     screen_.write(bar);
-    // Whole percents where the file's progress stood, in its form ("  97 %"),
-    // padded over the widest it left there ("  100 %").
+    // Whole percents, in the generation's form.
     std::string percent = "  " + std::to_string(now.total_lines == 0
                                                     ? 0
                                                     : now.acknowledged_lines * 100 / now.total_lines) +
                           " %";
-    percent.resize(7, ' ');
-    screen_.set_cursor(progress_text_column, progress_row);
+    percent.resize(print_percent_width, ' ');
+    screen_.set_cursor(print_percent_column, progress_row);
     screen_.write(percent);
 
     PrintStatus status;
@@ -127,8 +68,9 @@ class FormWatch final : public printer::PrintObserver {
     status.paused = now.paused;
     status.heating = now.heating_wait;
     status.seconds_left = time_left_.seconds_left(job_.plan().total_seconds());
-    write_row(screen_, status_row,
-              "Etat:             "_latin1 + print_progress_line(status, row_width - 17));
+    write_row(screen_, print_status_label.row,
+              std::string(print_status_label.bytes) +
+                  print_progress_line(status, print_status_columns));
     console_.repaint_if_due();
   }
 
@@ -138,7 +80,7 @@ class FormWatch final : public printer::PrintObserver {
 
   void message(std::string_view text) override {
     job_.log().note(text);
-    write_row(screen_, message_row, text);
+    write_row(screen_, print_message_row, text);
     console_.repaint();
   }
 
@@ -151,6 +93,39 @@ class FormWatch final : public printer::PrintObserver {
 
 }  // namespace
 
+printer::PrintRequest PrintScreenKeys::take_request() {
+  if (!cancelled_ && platform::stop_signal() != 0) return cancel();
+  console_.take_typed_records(records_);
+  printer::PrintRequest request = printer::PrintRequest::none;
+  for (const platform::KeyRecord& record : records_) {
+    if (!record.key_down || cancelled_) continue;
+    if (confirming_) {
+      confirming_ = false;
+      write_row(screen_, print_keys);
+      if (record.virtual_key == key_of(print_confirm_key)) return cancel();
+      continue;
+    }
+    if (record.virtual_key == key_of(print_pause_key)) {
+      paused_ = !paused_;
+      request = paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+    } else if (record.virtual_key == key_of(print_cancel_key) ||
+               record.virtual_key == platform::virtual_key::escape) {
+      confirming_ = true;
+      write_row(screen_, print_confirm);
+    }
+  }
+  console_.repaint_if_due();
+  return request;
+}
+
+printer::PrintRequest PrintScreenKeys::cancel() {
+  cancelled_ = true;
+  write_row(screen_, print_cancelling_label.row,
+            std::string(print_cancelling_label.bytes) + printer::switching_off_text());
+  console_.repaint();
+  return printer::PrintRequest::cancel;
+}
+
 int print_in_form(platform::Console& console, platform::ScreenModel& screen,
                   platform::SerialPort& port, const std::string& path,
                   const PrintOptions& options) {
@@ -161,20 +136,20 @@ int print_in_form(platform::Console& console, platform::ScreenModel& screen,
     write_error_line(error);
     return 1;
   }
-  screen.set_cursor(text_column, sent_row);
-  screen.write("Impression:       ");
-  for (int row : {keys_row, message_row, 18}) write_row(screen, row, "");
-  write_row(screen, keys_row, keys_text);
+  screen.set_cursor(print_sent_label.column, print_sent_label.row);
+  screen.write(print_sent_label.bytes);
+  for (int row : print_cleared_rows) write_row(screen, row, "");
+  write_row(screen, print_keys);
   console.discard_pending();
   console.repaint();
 
-  FormControl control(console, screen);
+  PrintScreenKeys control(console, screen);
   FormWatch watch(console, screen, job);
   printer::PrintOutcome outcome = job.run(port, true, control, watch, options);
 
   std::string end = job.end_text(outcome);
-  write_row(screen, keys_row, end);
-  write_row(screen, message_row, "Une touche pour finir."_latin1);
+  write_row(screen, print_end_row, end);
+  write_row(screen, print_last_key);
   console.discard_pending();
   console.repaint();
   // A terminal that went away (the print went on without it) or a stop

@@ -1,13 +1,37 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "front/jobs/print_options.h"
 #include "platform/console/console.h"
 #include "platform/console/screen_model.h"
 #include "platform/serial/serial_port.h"
+#include "printer/print_control.h"
 
 namespace front {
+
+// The keys of the print screen, each answered on the keys' row: one toggles
+// the pause, one (or Esc) asks to cancel, the confirming key cancels and
+// any other takes the question back; a stop request cancels at once.
+class PrintScreenKeys final : public printer::PrintControl {
+ public:
+  PrintScreenKeys(platform::Console& console, platform::ScreenModel& screen)
+      : console_(console), screen_(screen) {}
+
+  printer::PrintRequest take_request() override;
+  bool cancelled() const { return cancelled_; }
+
+ private:
+  printer::PrintRequest cancel();
+
+  platform::Console& console_;
+  platform::ScreenModel& screen_;
+  std::vector<platform::KeyRecord> records_;
+  bool paused_ = false;
+  bool confirming_ = false;
+  bool cancelled_ = false;
+};
 
 // The print screen in the form's frame, once the file is written: the bar,
 // the layer, the temperature, time left and the end, and the keys for

@@ -37,7 +37,7 @@ void report_failure(const GenerationResult& result) {
 
 int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfterWritten* after,
              const FormFollowUp& follow_up) {
-  console.set_title("Halvorimbastic | Magis");
+  console.set_title(window_title);
 
   toolpath::EnteredValues values;
   if (run_screen_cycle(screen, console, values) == FormOutcome::stopped)

@@ -1,38 +1,25 @@
 #include "front/form/form_send.h"
 
-#include "front/form/form_layout.h"
+#include "front/form/send_screen_layout.h"
 #include "front/jobs/send_progress.h"
 #include "platform/stop_signals.h"
 
 namespace front {
 
-namespace {
-
-constexpr int send_bar_row = 16;
-constexpr int send_text_row = 17;
-constexpr int send_notice_row = 18;
-constexpr char send_label[] = "Envoi:            |";
-constexpr int send_bar_first_column = text_column + sizeof send_label - 1;
-constexpr int send_bar_cells = 80;
-// Everything between the text column and the frame's right edge.
-constexpr int row_width = frame_right_column - text_column;
-
-}  // namespace
-
 FormSendView::FormSendView(platform::ScreenModel& screen, platform::Console& console)
     : screen_(screen), console_(console) {
   // The prompts have served: the sending takes their rows.
   for (int row : {send_bar_row, send_text_row, send_notice_row}) write_row(row, "");
-  screen_.set_cursor(text_column, send_bar_row);
-  screen_.write(send_label);
+  screen_.set_cursor(send_label.column, send_label.row);
+  screen_.write(send_label.bytes);
   screen_.set_cursor(send_bar_first_column + send_bar_cells, send_bar_row);
-  screen_.write("|", 1);
+  screen_.write(&bar_end, 1);
   console_.repaint();
 }
 
 void FormSendView::write_row(int row, const std::string& latin1) {
-  std::string text = latin1.substr(0, row_width);
-  text.resize(row_width, ' ');
+  std::string text = latin1.substr(0, send_row_width);
+  text.resize(send_row_width, ' ');
   screen_.set_cursor(text_column, row);
   screen_.write(text);
 }
@@ -48,7 +35,7 @@ bool FormSendView::progress(std::uint64_t sent, std::uint64_t total) {
   int cells = static_cast<int>(sent * send_bar_cells / total);
   for (; bar_cells_ < cells; ++bar_cells_) {
     screen_.set_cursor(send_bar_first_column + bar_cells_, send_bar_row);
-    screen_.write("=", 1);
+    screen_.write(&bar_cell, 1);
   }
   auto now = std::chrono::steady_clock::now();
   if (!started_) {

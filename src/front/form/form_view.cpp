@@ -2,18 +2,17 @@
 
 #include "front/jobs/run_generation.h"
 #include "platform/stop_signals.h"
-#include "text/latin1_literal.h"
 
 namespace front {
 
 std::string completion_text() {
-  return std::string("Fichier créé:     "_latin1) + default_output_name +
-         " (dans répertoire courant)"_latin1;
+  return std::string(completion_label.bytes) + default_output_name +
+         std::string(completion_place);
 }
 
 void FormView::on_progress(int cell, const char* text, int length) {
   screen_.set_cursor(progress_bar_first_column + cell, progress_row);
-  screen_.write("=", 1);
+  screen_.write(&bar_cell, 1);
   screen_.set_cursor(progress_text_column, progress_row);
   screen_.write(text, length);
 }
@@ -29,11 +28,11 @@ bool FormView::on_echo(std::uint64_t line_count, const char* echo) {
 
 void FormView::on_end_marker(int cell) {
   screen_.set_cursor(progress_bar_first_column + cell, progress_row);
-  screen_.write("|", 1);
+  screen_.write(&bar_end, 1);
 }
 
 void show_completion(platform::ScreenModel& screen, const std::vector<std::string>& summary) {
-  screen.set_cursor(text_column, completion_row);
+  screen.set_cursor(completion_label.column, completion_label.row);
   screen.write(completion_text());
   for (std::size_t i = 0; i < summary.size() && i < summary_rows; ++i) {
     screen.set_cursor(text_column, summary_row + static_cast<int>(i));
