@@ -8,7 +8,12 @@ namespace settings {
 
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + platform::shown_name(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += platform::shown_name(text);
+  out += '"';
+  return out;
+}
 
 // Why |name| names nothing: the file has no such entry, or there is no file.
 std::string unknown_name(const Config& config, std::string_view option, std::string_view name,

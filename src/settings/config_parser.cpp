@@ -21,7 +21,12 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-std::string quoted(std::string_view text) { return "\"" + platform::shown_name(text) + "\""; }
+std::string quoted(std::string_view text) {
+  std::string out(1, '"');
+  out += platform::shown_name(text);
+  out += '"';
+  return out;
+}
 
 enum class SectionKind { printer, host };
 
@@ -125,8 +130,8 @@ class Parser {
       return "section [" + platform::shown_name(inside) +
              "] inconnue: les sections sont [printer NOM] et [host NOM]";
     if (name.empty())
-      return "[" + std::string(kind_word) + "] sans nom: écrivez [" + std::string(kind_word) +
-             " NOM]"_latin1;
+      return kind == SectionKind::printer ? "[printer] sans nom: écrivez [printer NOM]"_latin1
+                                          : "[host] sans nom: écrivez [host NOM]"_latin1;
     if (name.find_first_of(" \t[]") != std::string_view::npos)
       return "nom "_latin1 + quoted(name) + " refusé: un nom ne contient ni blanc ni crochet"_latin1;
     // --print and --send must read the name as a name.
