@@ -12,13 +12,18 @@ namespace platform {
 // bits to compare.
 SmallFileReading read_small_file(const std::string& path, std::size_t largest_bytes) {
   SmallFileReading reading;
-  HANDLE file = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ,
+  const std::wstring wide_path = wide_from_utf8(path);
+  HANDLE file = CreateFileW(wide_path.c_str(), GENERIC_READ,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
+    DWORD attributes = GetFileAttributesW(wide_path.c_str());
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
       reading.status = SmallFileReading::Status::missing;
+    // A folder is refused by the opening itself, as access denied.
+    else if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+      reading.status = SmallFileReading::Status::not_regular;
     else
       reading.reason = system_error_text(static_cast<int>(code));
     return reading;
