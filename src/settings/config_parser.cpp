@@ -50,6 +50,16 @@ bool is_absolute(std::string_view path) {
          path[1] == ':' && (path[2] == '\\' || path[2] == '/');
 }
 
+// "key", "api-key" and the ways one may spell them (API_KEY, apikey).
+bool names_a_key(std::string_view key) {
+  std::string word;
+  for (char c : key) {
+    if (c == '_' || c == '-') continue;
+    word += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return word == "key" || word == "apikey";
+}
+
 class Parser {
  public:
   Parser(const std::string& shown_file, const std::optional<std::string>& home)
@@ -93,7 +103,7 @@ class Parser {
     std::string_view value = trimmed(line.substr(equals + 1));
     if (key.empty()) return "clé manquante avant \"=\""_latin1;
     // Never shown: the value would be the key itself.
-    if (key == "key" || key == "api-key")
+    if (names_a_key(key))
       return "clé "_latin1 + quoted(key) +
              " refusée: ce fichier ne contient jamais de clé d'API, seulement le chemin du "
              "fichier qui la contient (api-key-file = CHEMIN); retirez cette ligne"_latin1;

@@ -145,7 +145,8 @@ TEST(ConfigParser, RefusesTheWholeFileAtTheFirstError) {
 
 TEST(ConfigParser, RefusesAKeyInTheFileWithoutShowingIt) {
   for (const char* text : {"[host a]\nurl = http://a\napi-key = S3CR3T\n",
-                           "key = S3CR3T\n", "[printer p]\nport = auto\n  key=S3CR3T\n"}) {
+                           "key = S3CR3T\n", "[printer p]\nport = auto\n  key=S3CR3T\n",
+                           "[host a]\nurl = http://a\nAPI_KEY = S3CR3T\n"}) {
     SCOPED_TRACE(text);
     settings::ConfigParse parse = settings::parse_config(text, shown_file, home);
     EXPECT_FALSE(parse.config);
