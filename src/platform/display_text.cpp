@@ -107,7 +107,9 @@ char ascii_for_latin1(unsigned char byte) {
       "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTs"
       "aaaaaaaceeeeiiiidnooooo/ouuuuyty";
   if (byte >= 0xC0) return letters[byte - 0xC0];
-  if (byte == 0xA0) return ' ';
+  // The degree sign goes as an accent does: "200 °C" reads "200  C". One
+  // column still, as every line is fitted to the terminal byte for byte.
+  if (byte == 0xA0 || byte == 0xB0) return ' ';
   return '?';
 }
 

@@ -25,8 +25,9 @@ std::string display_as_latin1(std::string_view message);
 // The same for an ASCII output (the C locale): the letters of the upper
 // half as their ASCII stand-ins, names as for UTF-8.
 std::string display_as_ascii(std::string_view message);
-// The ASCII stand-in of an ISO-8859-1 byte of the upper half: the letter
-// without its accent, a space for the no-break space, else '?'.
+// The ASCII stand-in of an ISO-8859-1 byte of the upper half, one column
+// for one: the letter without its accent, a space for the no-break space and
+// the degree sign, else '?'.
 char ascii_for_latin1(unsigned char byte);
 
 // The length of the valid UTF-8 sequence at the start of |text| (not empty)

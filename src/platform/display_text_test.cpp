@@ -48,7 +48,16 @@ TEST(DisplayText, TextWithoutNamesIsOnlyConverted) {
 TEST(DisplayText, AsciiOutputTakesTheLettersWithoutTheirAccents) {
   EXPECT_EQ(display_as_ascii("Fichier créé: "_latin1 + shown_name("visi\xC3\xA8re\n") +
                              " (4 116 329 lignes) à 200 °C"_latin1),
-            "Fichier cree: visi\xC3\xA8re\\x0A (4 116 329 lignes) a 200 ?C");
+            "Fichier cree: visi\xC3\xA8re\\x0A (4 116 329 lignes) a 200  C");
+}
+
+// Lines are fitted to the terminal one byte a column: each stand-in is one
+// character, the degree sign's too.
+TEST(DisplayText, AsciiStandInsTakeOneColumnEach) {
+  const std::string help = "  --temperature °C      température de chauffe en °C\n"_latin1;
+  const std::string shown = display_as_ascii(help);
+  EXPECT_EQ(shown, "  --temperature  C      temperature de chauffe en  C\n");
+  EXPECT_EQ(shown.size(), help.size());
 }
 
 }  // namespace

@@ -15,8 +15,13 @@ TEST(Version, TextHasTheGnuFormInFrench) {
   EXPECT_TRUE(text.starts_with(std::string("visor-gcode ") + program_version + "\n")) << text;
   EXPECT_NE(text.find("\nCopyright \xA9 20"), std::string::npos) << text;
   EXPECT_NE(text.find("\nLicence GPLv3+ : GNU GPL version 3 ou ultérieure"_latin1), std::string::npos);
-  EXPECT_NE(text.find("\nIl n'y a AUCUNE GARANTIE"), std::string::npos);
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5);
+  // The wording of the GNU tools' French translation, word for word.
+  EXPECT_NE(text.find("\nCeci est un logiciel libre. Vous êtes libre de le modifier et de le "
+                      "redistribuer.\nCe logiciel n'est accompagné d'ABSOLUMENT AUCUNE GARANTIE, "
+                      "dans les limites\npermises par la loi.\n"_latin1),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 6);
 }
 
 }  // namespace

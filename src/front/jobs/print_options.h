@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "settings/target_names.h"
+
 // The options of printing over a serial port.
 namespace front {
 
@@ -18,6 +20,6 @@ struct PrintOptions {
 };
 
 // The name of --print that takes the only port found.
-constexpr char automatic_port_name[] = "auto";
+constexpr const char* automatic_port_name = settings::automatic_port_word;
 
 }  // namespace front

@@ -1,0 +1,49 @@
+#include "settings/config_location.h"
+
+namespace settings {
+
+namespace {
+
+constexpr char program_folder[] = "visor-gcode";
+constexpr char file_name[] = "config";
+
+bool usable(const std::optional<std::string>& value) { return value && !value->empty(); }
+
+std::string without_final_separators(std::string path, const char* separators) {
+  while (path.size() > 1 && std::string_view(separators).find(path.back()) != std::string::npos)
+    path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+std::optional<ConfigPlace> xdg_config_place(const std::optional<std::string>& xdg_config_home,
+                                            const std::optional<std::string>& home) {
+  const std::string tail = std::string("/") + program_folder + "/" + file_name;
+  std::optional<std::string> shown_home;
+  if (usable(home)) shown_home = without_final_separators(*home, "/");
+  auto shown = [&](const std::string& path) {
+    if (shown_home && *shown_home != "/" && path.starts_with(*shown_home + "/"))
+      return "~" + path.substr(shown_home->size());
+    return path;
+  };
+  if (usable(xdg_config_home) && xdg_config_home->front() == '/') {
+    std::string path = without_final_separators(*xdg_config_home, "/");
+    if (path == "/") path.clear();
+    path += tail;
+    return ConfigPlace{path, shown(path)};
+  }
+  if (!shown_home) return std::nullopt;
+  std::string base = *shown_home == "/" ? "" : *shown_home;
+  std::string path = base + "/.config" + tail;
+  return ConfigPlace{path, shown(path)};
+}
+
+std::optional<ConfigPlace> appdata_config_place(const std::optional<std::string>& appdata) {
+  if (!usable(appdata)) return std::nullopt;
+  std::string path = without_final_separators(*appdata, "\\/") + "\\" + program_folder + "\\" +
+                     file_name;
+  return ConfigPlace{path, path};
+}
+
+}  // namespace settings
