@@ -5,15 +5,15 @@
 
 namespace settings {
 
-std::string config_rights_refusal(const platform::SmallFileReading& reading,
+std::string config_rights_refusal(const std::optional<platform::FileWriters>& writers,
                                   const std::string& shown_file, const std::string& path) {
-  if (!reading.rights_known) return {};
-  if (reading.group_may_write || reading.others_may_write)
+  if (!writers) return {};
+  if (writers->group_may_write || writers->others_may_write)
     return platform::shown_name(shown_file) +
            ": le groupe ou les autres utilisateurs peuvent modifier ce fichier; il est "
            "refusé (chmod go-w "_latin1 +
            platform::shown_name(path) + ")";
-  if (!reading.owned_by_caller && !reading.owned_by_root)
+  if (!writers->owned_by_caller && !writers->owned_by_root)
     return platform::shown_name(shown_file) +
            ": ce fichier appartient à un autre utilisateur; il est refusé"_latin1;
   return {};

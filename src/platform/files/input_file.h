@@ -13,6 +13,14 @@ namespace platform {
 
 enum class FileKind { regular, directory, fifo, device, other };
 
+// Who may change a file, where the system keeps an owner and mode bits.
+struct FileWriters {
+  bool owned_by_caller = false;  // the effective user's own
+  bool owned_by_root = false;
+  bool group_may_write = false;
+  bool others_may_write = false;
+};
+
 // What the system says of the file opened (not of its name: nothing can
 // swap it between the two).
 struct InputFileFacts {
@@ -21,6 +29,8 @@ struct InputFileFacts {
   // Whether the file's mode lets its group or others read it; none where the
   // system has no such bits (Windows: its ACL decides).
   std::optional<bool> group_or_others_may_read;
+  // None where the system keeps no such bits (Windows).
+  std::optional<FileWriters> writers;
 };
 
 struct InputFileRules {
@@ -43,6 +53,9 @@ class InputFile {
   // never waits (a pipe without a writer, a port without its carrier) and
   // never makes a terminal the process's own; reads wait as the kind does.
   bool open(const std::string& path, const InputFileRules& rules, std::string& reason);
+  // After a failed open: nothing is at the path (or a folder on its way is
+  // missing), as opposed to a file that is there but cannot be opened.
+  bool was_missing() const { return missing_; }
   bool is_open() const;
   const InputFileFacts& facts() const;
   // At most |most| bytes; |got| is 0 at the end.
@@ -56,6 +69,7 @@ class InputFile {
  private:
   std::unique_ptr<State> state_;
   InputFileFacts facts_;
+  bool missing_ = false;
 };
 
 }  // namespace platform

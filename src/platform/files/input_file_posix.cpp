@@ -43,6 +43,7 @@ bool InputFile::open(const std::string& path, const InputFileRules& rules, std::
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (!rules.follow_last_link) flags |= O_NOFOLLOW;
   int fd = ::open(path.c_str(), flags);
+  missing_ = fd < 0 && errno == ENOENT;
   if (fd < 0) {
     reason = system_error_text(errno);
     return false;
@@ -61,6 +62,10 @@ bool InputFile::open(const std::string& path, const InputFileRules& rules, std::
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
   facts_.group_or_others_may_read = (status.st_mode & (S_IRGRP | S_IROTH)) != 0;
+  facts_.writers = FileWriters{.owned_by_caller = status.st_uid == ::geteuid(),
+                               .owned_by_root = status.st_uid == 0,
+                               .group_may_write = (status.st_mode & S_IWGRP) != 0,
+                               .others_may_write = (status.st_mode & S_IWOTH) != 0};
   state_->fd = fd;
   return true;
 }

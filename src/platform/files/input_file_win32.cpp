@@ -45,9 +45,12 @@ bool InputFile::open(const std::string& path, const InputFileRules& rules, std::
   HANDLE handle = CreateFileW(wide_from_utf8(path).c_str(), GENERIC_READ, share, nullptr,
                               OPEN_EXISTING, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
-    reason = last_error_text();
+    const DWORD code = GetLastError();
+    missing_ = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+    reason = system_error_text(static_cast<int>(code));
     return false;
   }
+  missing_ = false;
   facts_ = InputFileFacts{};
   const DWORD type = GetFileType(handle);
   if (type == FILE_TYPE_DISK) {
