@@ -65,12 +65,13 @@ CommandLine refuse(std::string message) {
   return refused;
 }
 
-// Reads one argument, or with its value the next one too; returns where
-// the next one is. A refusal of printing's options is returned at once in
-// |refusal|; any other one ends the line after its last argument.
-std::size_t read_option(const std::vector<std::string>& arguments, std::size_t at,
-                        OptionParse& parse, std::string& refusal) {
-  std::string_view argument = arguments[at];
+// Reads the option at |at|, and the next argument too when that is its
+// value; |at| moves past them. Returns printing's refusal, which ends the
+// line at once; any other refusal ends it after its last argument, as
+// --help does.
+std::string read_option(const std::vector<std::string>& arguments, std::size_t& at,
+                        OptionParse& parse) {
+  std::string_view argument = arguments[at++];
   std::string_view name = argument;
   std::string_view value;
   bool has_value = false;
@@ -81,39 +82,33 @@ std::size_t read_option(const std::vector<std::string>& arguments, std::size_t a
     has_value = true;
   }
   const Option* option = find_option(name);
-  if (!option) {
+  // --help and --version are known whole only, as -h and -V are.
+  if (!option || (option->group == OptionGroup::program && has_value)) {
     parse.others_given = true;
     parse.end(CommandLine::Action::refuse, unknown_option(argument));
-    return at + 1;
+    return {};
   }
   if (option->group != OptionGroup::printing) parse.others_given = true;
-  std::string taken;
+  std::string refusal;
   if (!option->takes_value() && has_value) {
-    // --help and --version are known whole only, as -h and -V are.
-    if (option->group == OptionGroup::program) {
-      parse.end(CommandLine::Action::refuse, unknown_option(argument));
-      return at + 1;
-    }
-    taken = "visor-gcode: " + std::string(name) + " ne prend pas de valeur";
+    refusal = "visor-gcode: " + std::string(name) + " ne prend pas de valeur";
   } else {
-    if (option->takes_value() && !has_value && at + 1 < arguments.size()) {
-      value = arguments[++at];
+    if (option->takes_value() && !has_value && at < arguments.size()) {
+      value = arguments[at++];
       has_value = true;
     }
-    taken = option->take(*option, has_value ? &value : nullptr, parse);
+    refusal = option->take(*option, has_value ? &value : nullptr, parse);
   }
-  if (taken.empty()) return at + 1;
-  if (option->group == OptionGroup::printing)
-    refusal = std::move(taken);
-  else
-    parse.end(CommandLine::Action::refuse, std::move(taken));
-  return at + 1;
+  if (refusal.empty() || option->group == OptionGroup::printing) return refusal;
+  parse.end(CommandLine::Action::refuse, std::move(refusal));
+  return {};
 }
 
 // The checks that need the whole line.
 CommandLine settled(OptionParse& parse) {
   CommandLine& command = parse.command;
-  if (std::string refusal = settle_from(parse); !refusal.empty()) return refuse(std::move(refusal));
+  if (std::string refusal = settle_from(parse); !refusal.empty())
+    return refuse(std::move(refusal));
   if (std::string conflict = printing_conflict(parse); !conflict.empty())
     return refuse(std::move(conflict));
   if (parse.ending == CommandLine::Action::refuse) return refuse(std::move(parse.ending_refusal));
@@ -164,9 +159,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       ++at;
       continue;
     }
-    std::string refusal;
-    at = read_option(arguments, at, parse, refusal);
-    if (!refusal.empty()) return refuse(std::move(refusal));
+    if (std::string refusal = read_option(arguments, at, parse); !refusal.empty())
+      return refuse(std::move(refusal));
   }
   return settled(parse);
 }

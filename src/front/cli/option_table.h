@@ -1,9 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <span>
 
 #include "front/cli/command_line.h"
 #include "front/jobs/field_rules.h"
