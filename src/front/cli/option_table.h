@@ -52,9 +52,10 @@ struct FieldOption {
 };
 
 struct Option {
-  std::string_view name;        // "--calibration"
+  std::string_view name;             // "--calibration"
   std::string_view short_name = {};  // "-h"; empty when none
-  std::string_view value_name = {};  // "MM" in --help; empty for an option without a value
+  // "MM" in --help; empty for an option without a value.
+  std::string_view value_name = {};
   OptionGroup group = OptionGroup::program;
   // Takes |value| (none when the arguments ended, or for an option without
   // a value); returns the refusal line, or an empty text. Null for a line
