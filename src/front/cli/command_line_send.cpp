@@ -6,30 +6,10 @@
 
 namespace front {
 
-const char* const send_usage_lines =
-    "  --send URL            envoie ensuite le fichier à l'hôte d'impression URL\n"
-    "                        (OctoPrint, Moonraker ou PrusaLink; http:// ou https://);\n"
-    "                        sans les trois valeurs, le formulaire les demande\n"
-    "  --from FICHIER        envoie ce fichier-là au lieu d'en générer un\n"
-    "  --start               lance aussi l'impression\n"
-    "  --host-kind GENRE     octoprint, moonraker ou prusalink (sinon, demandé à l'hôte)\n"
-    "  --storage NOM         stockage PrusaLink (usb par défaut)\n"
-    "  --api-key-file FICHIER  la clé d'API (lisible par vous seul), sinon\n"
-    "                        la variable d'environnement VISOR_API_KEY\n"
-    "  --cacert FICHIER      certificat propre à l'hôte, accepté pour HTTPS\n"_latin1;
-
 namespace {
 
 std::string needs_value(std::string_view name, std::string_view what) {
   return "visor-gcode: " + std::string(name) + " demande " + std::string(what);
-}
-
-std::string take_url(const std::string_view* value, CommandLine& command) {
-  if (!value) return needs_value("--send", "l'adresse de l'hôte (http://... ou https://...)"_latin1);
-  upload::HostUrlParse parse = upload::parse_host_url(*value);
-  if (!parse.url) return "visor-gcode: --send: " + parse.error;
-  command.send.url = parse.url;
-  return {};
 }
 
 std::string take_file(std::string_view name, const std::string_view* value,
@@ -41,47 +21,67 @@ std::string take_file(std::string_view name, const std::string_view* value,
 
 }  // namespace
 
-SendOptionForm send_option_form(std::string_view name) {
-  if (name == "--start") return SendOptionForm::flag;
-  if (name == "--send" || name == "--from" || name == "--host-kind" || name == "--storage" ||
-      name == "--api-key-file" || name == "--cacert" || name == "--stall-seconds")
-    return SendOptionForm::value;
-  return SendOptionForm::none;
+std::string take_send(const Option& option, const std::string_view* value, OptionParse& parse) {
+  // Seen, even refused: printing names that conflict first.
+  parse.command.print.send_given = true;
+  if (!value)
+    return needs_value(option.name, "l'adresse de l'hôte (http://... ou https://...)"_latin1);
+  upload::HostUrlParse url = upload::parse_host_url(*value);
+  if (!url.url) return "visor-gcode: --send: " + url.error;
+  parse.command.send.url = url.url;
+  return {};
 }
 
-std::string take_send_option(std::string_view name, const std::string_view* value,
-                             CommandLine& command) {
-  SendOptions& send = command.send;
-  if (name == "--send") return take_url(value, command);
-  if (name == "--from") return take_file(name, value, command.from_path);
+std::string take_send_from(const std::string_view* value, CommandLine& command) {
+  return take_file("--from", value, command.from_path);
+}
+
+std::string take_start(const Option&, const std::string_view*, OptionParse& parse) {
+  parse.command.send.others_given = true;
+  parse.command.send.start = true;
+  return {};
+}
+
+std::string take_host_kind(const Option&, const std::string_view* value, OptionParse& parse) {
+  SendOptions& send = parse.command.send;
   send.others_given = true;
-  if (name == "--start") {
-    send.start = true;
-    return {};
-  }
-  if (name == "--host-kind") {
-    std::optional<upload::HostKind> kind =
-        value ? upload::kind_from_word(*value) : std::nullopt;
-    if (!kind) return "visor-gcode: --host-kind prend octoprint, moonraker ou prusalink";
-    send.kind = kind;
-    return {};
-  }
-  if (name == "--storage") {
-    if (!value || value->empty() || value->find('/') != std::string_view::npos)
-      return needs_value(name, "un nom de stockage PrusaLink (usb, sdcard...)");
-    send.storage = std::string(*value);
-    return {};
-  }
-  if (name == "--api-key-file") return take_file(name, value, send.api_key_file);
-  if (name == "--cacert") return take_file(name, value, send.ca_file);
-  // --stall-seconds, for the tests.
+  std::optional<upload::HostKind> kind = value ? upload::kind_from_word(*value) : std::nullopt;
+  if (!kind) return "visor-gcode: --host-kind prend octoprint, moonraker ou prusalink";
+  send.kind = kind;
+  return {};
+}
+
+std::string take_storage(const Option& option, const std::string_view* value,
+                         OptionParse& parse) {
+  SendOptions& send = parse.command.send;
+  send.others_given = true;
+  if (!value || value->empty() || value->find('/') != std::string_view::npos)
+    return needs_value(option.name, "un nom de stockage PrusaLink (usb, sdcard...)");
+  send.storage = std::string(*value);
+  return {};
+}
+
+std::string take_api_key_file(const Option& option, const std::string_view* value,
+                              OptionParse& parse) {
+  parse.command.send.others_given = true;
+  return take_file(option.name, value, parse.command.send.api_key_file);
+}
+
+std::string take_cacert(const Option& option, const std::string_view* value, OptionParse& parse) {
+  parse.command.send.others_given = true;
+  return take_file(option.name, value, parse.command.send.ca_file);
+}
+
+std::string take_stall_seconds(const Option& option, const std::string_view* value,
+                               OptionParse& parse) {
+  parse.command.send.others_given = true;
   int seconds = 0;
   if (value) {
     auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), seconds);
     if (error != std::errc() || end != value->data() + value->size()) seconds = 0;
   }
-  if (seconds < 1) return needs_value(name, "un nombre de secondes");
-  send.stall_seconds = seconds;
+  if (seconds < 1) return needs_value(option.name, "un nombre de secondes");
+  parse.command.send.stall_seconds = seconds;
   return {};
 }
 

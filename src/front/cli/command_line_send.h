@@ -3,20 +3,26 @@
 #include <string>
 #include <string_view>
 
-#include "front/cli/command_line.h"
+#include "front/cli/option_table.h"
 
+// The options of sending to a printer host.
 namespace front {
 
-enum class SendOptionForm { none, flag, value };
+std::string take_send(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_start(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_host_kind(const Option& option, const std::string_view* value,
+                           OptionParse& parse);
+std::string take_storage(const Option& option, const std::string_view* value,
+                         OptionParse& parse);
+std::string take_api_key_file(const Option& option, const std::string_view* value,
+                              OptionParse& parse);
+std::string take_cacert(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_stall_seconds(const Option& option, const std::string_view* value,
+                               OptionParse& parse);
 
-// Whether |name| is one of the sending's options (--send, --start, ...),
-// and whether it takes a value.
-SendOptionForm send_option_form(std::string_view name);
-
-// Takes the option |name| with its |value| (none when the arguments ended,
-// or for a flag); returns the refusal line, or an empty text.
-std::string take_send_option(std::string_view name, const std::string_view* value,
-                             CommandLine& command);
+// --from when the line does not print: the file to send instead of
+// generating one.
+std::string take_send_from(const std::string_view* value, CommandLine& command);
 
 // Settles a command line that gives none of the three values: with --send
 // and --from it only sends, with --send alone it opens the form. False
@@ -26,8 +32,5 @@ bool settle_without_values(CommandLine& command);
 // The sending's options that do not go together with the rest; empty when
 // none.
 std::string send_conflict(const CommandLine& command);
-
-// The sending's part of --help.
-extern const char* const send_usage_lines;
 
 }  // namespace front

@@ -175,5 +175,77 @@ TEST(CommandLine, DoubleDashEndsTheOptionsAndStrayArgumentsAreNamedSo) {
   }
 }
 
+// "--" ends every option, printing's too: what follows is a value even
+// when it looks like an option, and the program takes none. What a line
+// before "--" says stays as it was.
+TEST(CommandLine, DoubleDashEndsEveryOption) {
+  const std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200",
+                                          "--speed", "230"};
+  auto with_usual = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = usual;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    const char* refusal;  // part of the refusal line, for Action::refuse
+  } cases[] = {
+      // After "--", options are values, so one too many.
+      {{"--", "--ports"}, Action::refuse, "argument en trop \"\x01--ports\x02\""},
+      {{"--", "--bogus"}, Action::refuse, "argument en trop \"\x01--bogus\x02\""},
+      {{"--", "--print", "P"}, Action::refuse, "argument en trop \"\x01--print\x02\""},
+      {{"--", "-h"}, Action::refuse, "argument en trop"},
+      {{"--", "--"}, Action::refuse, "argument en trop \"\x01--\x02\""},
+      {{"--print", "P", "--", "--baud", "250000"}, Action::refuse,
+       "argument en trop \"\x01--baud\x02\""},
+      {with_usual({"--", "--send", "http://host"}), Action::refuse, "argument en trop"},
+      // "--" at the end changes nothing.
+      {{"--"}, Action::form, nullptr},
+      {with_usual({"--"}), Action::generate, nullptr},
+      {with_usual({"--print", "P", "--"}), Action::generate, nullptr},
+      {{"--print", "P", "--"}, Action::form, nullptr},
+      {{"--ports", "--"}, Action::list_ports, nullptr},
+      {{"--print", "P", "--from", "visor.g", "--"}, Action::print_file, nullptr},
+      {{"--send", "http://host", "--"}, Action::form, nullptr},
+      // Refusals of the line before "--" stay, printing's first.
+      {{"--ports", "--", "x"}, Action::refuse, "--ports s'emploie seul"},
+      {{"--baud", "250000", "--"}, Action::refuse, "--baud et --log vont avec --print"},
+      {{"--calibration", "250", "--", "--ports"}, Action::refuse, "-40 et 200"},
+      {{"--print", "P", "--from", "visor.g", "--", "x"}, Action::refuse,
+       "--from imprime un fichier existant"},
+      {{"--colour", "--", "--print", "P"}, Action::refuse, "option inconnue"},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    EXPECT_EQ(parsed.action, c.action) << line << parsed.error;
+    if (c.refusal) {
+      EXPECT_NE(parsed.error.find(c.refusal), std::string::npos) << parsed.error;
+    }
+  }
+}
+
+// An option's value is the next argument, whatever it looks like: one pass
+// reads the line once, so no option hides in another one's value.
+TEST(CommandLine, AValueThatLooksLikeAnOptionIsAValue) {
+  CommandLine named = parse({"--calibration", "0", "--temperature", "200", "--speed", "230",
+                             "--output", "--ports"});
+  ASSERT_EQ(named.action, Action::generate) << named.error;
+  EXPECT_EQ(named.output_path, "--ports");
+  EXPECT_FALSE(named.print.list_ports);
+
+  CommandLine dashes = parse({"--calibration", "0", "--temperature", "200", "--speed", "230",
+                              "--output", "--"});
+  ASSERT_EQ(dashes.action, Action::generate) << dashes.error;
+  EXPECT_EQ(dashes.output_path, "--");
+
+  CommandLine refused = parse({"--calibration", "--print", "P"});
+  ASSERT_EQ(refused.action, Action::refuse);
+  EXPECT_NE(refused.error.find("valeur \"\x01--print\x02\""), std::string::npos)
+      << refused.error;
+}
+
 }  // namespace
 }  // namespace front

@@ -1,26 +1,27 @@
 #pragma once
 
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "front/jobs/print_options.h"
-#include "text/latin1_literal.h"
+#include "front/cli/option_table.h"
 
-// The printing options, taken out of the arguments before the rest is read.
+// The options of printing over a serial port.
 namespace front {
 
-// Moves the printing options of |arguments| into |options| and the others
-// into |rest|, in order; returns the refusal line, or an empty text.
-std::string take_print_options(const std::vector<std::string>& arguments,
-                               PrintOptions& options, std::vector<std::string>& rest);
+std::string take_print(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_baud(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_log(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_ports(const Option& option, const std::string_view* value, OptionParse& parse);
+// Printing's or the sending's, settled by settle_from.
+std::string take_from(const Option& option, const std::string_view* value, OptionParse& parse);
 
-// Its lines of --help; a constant, ready before any other static text.
-inline constexpr const char* print_usage_text =
-    "  --print PORT          imprime le fichier sur l'imprimante branchée à PORT\n"
-    "                        (/dev/ttyUSB0, COM3; auto: le seul port trouvé)\n"
-    "  --baud N              vitesse du port, 115200 par défaut (souvent 250000)\n"
-    "  --from FICHIER        avec --print: imprime ce fichier G-code, sans en générer\n"
-    "  --log FICHIER         avec --print: note tout l'échange avec l'imprimante\n"
-    "  --ports               liste les ports série trouvés\n"_latin1;
+// Gives --from to printing when the line prints, else to the sending;
+// returns printing's refusal, or an empty text (the sending's refusal ends
+// the line as its other faults do).
+std::string settle_from(OptionParse& parse);
+
+// Printing's options that do not go with the rest of the line; empty when
+// none.
+std::string printing_conflict(const OptionParse& parse);
 
 }  // namespace front
