@@ -23,9 +23,11 @@ std::optional<ConfigPlace> xdg_config_place(const std::optional<std::string>& xd
   std::optional<std::string> shown_home;
   if (usable(home)) shown_home = without_final_separators(*home, "/");
   auto shown = [&](const std::string& path) {
-    if (shown_home && *shown_home != "/" && path.starts_with(*shown_home + "/"))
-      return "~" + path.substr(shown_home->size());
-    return path;
+    if (!shown_home || *shown_home == "/" || !path.starts_with(*shown_home + "/")) return path;
+    // Appended, not "~" + substr: GCC 12 warns falsely of an overlap there.
+    std::string tilde = "~";
+    tilde.append(path, shown_home->size());
+    return tilde;
   };
   if (usable(xdg_config_home) && xdg_config_home->front() == '/') {
     std::string path = without_final_separators(*xdg_config_home, "/");
