@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every room under src/ includes only the rooms it may use:
 # the arrows HACKING.md draws. A room's own tests may also use the tests'
-# support (tests/ and its process library).
+# support (tests/ and its process library) and the generator, whose lines
+# many of them read.
 #   bash scripts/check-room-walls.sh
 set -euo pipefail
 cd "$(dirname "$0")/../src"
@@ -10,8 +11,8 @@ cd "$(dirname "$0")/../src"
 walls=(
   "text"
   "toolpath    text"
-  "summary     text toolpath"
-  "printer     text toolpath platform"
+  "summary     text"
+  "printer     text platform"
   "placement   platform"
   "channel     platform"
   "upload      text platform"
@@ -39,6 +40,7 @@ for entry in "${walls[@]}"; do
   while IFS=: read -r file included; do
     target=$(room_of "$included")
     [[ -z $target || $target == "$room" || $target == process ]] && continue
+    [[ $file == *_test.cpp && $target == toolpath ]] && continue
     if [[ " $allowed " != *" $target "* ]]; then
       echo "room-walls: src/$file includes \"$included\": $room may not use $target" >&2
       failed=1
