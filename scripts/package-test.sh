@@ -176,6 +176,21 @@ if check_deb amd64 && [[ -f $roots/amd64/.visor-root-complete ]]; then
     else
       pass "man -l renders the manual page without warnings"
     fi
+    # libcurl is only recommended: without it the package stays, and a
+    # sending is refused, naming the package, before anything is written.
+    if as_root chroot "$target" /bin/sh -c \
+         "DEBIAN_FRONTEND=noninteractive apt-get remove -y libcurl4" >>"$work/apt.log" 2>&1 &&
+       [[ $(as_root chroot "$target" dpkg-query -W -f='${Status}' visor-gcode) == "install ok installed" ]]; then
+      said=$(as_root chroot "$target" /bin/sh -c 'cd /tmp/run && /usr/bin/visor-gcode \
+        --calibration 0 --temperature 200 --speed 230 --send http://127.0.0.1:9 2>&1; echo "status $?"')
+      if [[ $said == *libcurl4*"status 1" && -z $(ls -A "$target/tmp/run") ]]; then
+        pass "without libcurl4 the package stays, and --send says so before generating"
+      else
+        fail "without libcurl4, --send says \"$said\"; the directory holds $(ls -A "$target/tmp/run")"
+      fi
+    else
+      fail "apt-get remove libcurl4 fails, or takes visor-gcode with it"
+    fi
   else
     cat "$work/apt.log"
     fail "apt install ./${deb##*/} fails in a Debian 12 root"
