@@ -24,8 +24,9 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION misc)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # Loaded at run time, so dpkg-shlibdeps cannot see it.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${VISOR_UPLOAD_DEBIAN_DEPENDS}")
+  # libcurl is loaded at run time, so dpkg-shlibdeps cannot see it; only the
+  # sending needs it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${VISOR_UPLOAD_DEBIAN_RECOMMENDS}")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
   set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
   if(CMAKE_CROSSCOMPILING)

@@ -6,7 +6,7 @@
 # a Cortex-A7, the Raspberry Pi 2's processor); the zip unpacked and its
 # .exe run under wine in a private prefix. Each must print its version and
 # write the known file for 0/200/230. Last it prints each package with its
-# size, its Depends and where it ran.
+# size, its Depends, its Recommends and where it ran.
 #   bash scripts/package-test.sh
 # The Debian roots are made once and kept under build-roots/ (set
 # VISOR_ROOTS_DIR to put them elsewhere; remove it for fresh ones). Making
@@ -125,6 +125,10 @@ check_deb() {
   # Computed from the binary: the C and ncurses libraries at least.
   field=$(dpkg-deb -f "$deb" Depends)
   [[ $field == *libc6* && $field == *libncursesw6* ]] || fail "$deb: Depends is \"$field\""
+  # libcurl serves the sending only: recommended, not depended on.
+  [[ $field != *libcurl* ]] || fail "$deb: Depends names libcurl: \"$field\""
+  field=$(dpkg-deb -f "$deb" Recommends)
+  [[ $field == libcurl4* ]] || fail "$deb: Recommends is \"$field\""
   listing=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
   for file in ./usr/bin/visor-gcode ./usr/share/man/man1/visor-gcode.1.gz \
               ./usr/share/doc/visor-gcode/README ./usr/share/doc/visor-gcode/copyright \
@@ -171,6 +175,21 @@ if check_deb amd64 && [[ -f $roots/amd64/.visor-root-complete ]]; then
       fail "the manual page does not name version $version"
     else
       pass "man -l renders the manual page without warnings"
+    fi
+    # libcurl is only recommended: without it the package stays, and a
+    # sending is refused, naming the package, before anything is written.
+    if as_root chroot "$target" /bin/sh -c \
+         "DEBIAN_FRONTEND=noninteractive apt-get remove -y libcurl4" >>"$work/apt.log" 2>&1 &&
+       [[ $(as_root chroot "$target" dpkg-query -W -f='${Status}' visor-gcode) == "install ok installed" ]]; then
+      said=$(as_root chroot "$target" /bin/sh -c 'cd /tmp/run && /usr/bin/visor-gcode \
+        --calibration 0 --temperature 200 --speed 230 --send http://127.0.0.1:9 2>&1; echo "status $?"')
+      if [[ $said == *libcurl4*"status 1" && -z $(ls -A "$target/tmp/run") ]]; then
+        pass "without libcurl4 the package stays, and --send says so before generating"
+      else
+        fail "without libcurl4, --send says \"$said\"; the directory holds $(ls -A "$target/tmp/run")"
+      fi
+    else
+      fail "apt-get remove libcurl4 fails, or takes visor-gcode with it"
     fi
   else
     cat "$work/apt.log"
@@ -240,7 +259,8 @@ echo "package-test: the packages"
 for arch in amd64 arm64 armhf; do
   deb=$(deb_of "$arch")
   [[ -f $deb ]] || continue
-  echo "  ${deb##*/}: $(stat -c %s "$deb") octets; Depends: $(dpkg-deb -f "$deb" Depends)"
+  echo "  ${deb##*/}: $(stat -c %s "$deb") octets; Depends: $(dpkg-deb -f "$deb" Depends);" \
+    "Recommends: $(dpkg-deb -f "$deb" Recommends)"
   echo "    run on ${ran_on[$arch]:-nothing}"
 done
 [[ -f $win_zip ]] && echo "  ${win_zip##*/}: $(stat -c %s "$win_zip") octets; run on ${ran_on[win64]:-nothing}"

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "text/latin1_literal.h"
+#include "upload/curl_library_posix.h"
 #include "upload/http_exchange.h"
 
 namespace upload {
@@ -12,8 +14,8 @@ namespace {
 
 // libcurl and what it brings (OpenSSL, GSSAPI, LDAP...) is loaded only to
 // send: linked in, it would cost every run of the program some 8 MiB and
-// the time to load a score of libraries. The package depends on it all the
-// same.
+// the time to load a score of libraries. The package only recommends it
+// (VISOR_CURL_PACKAGE, from cmake/upload.cmake), so it may be missing.
 constexpr char curl_library_name[] = "libcurl.so.4";
 
 struct CurlLibrary {
@@ -35,25 +37,38 @@ bool find(void* library, const char* name, Function& into) {
   return into != nullptr;
 }
 
+CurlLibrary load_curl(const char* library_name) {
+  CurlLibrary functions{};
+  void* handle = dlopen(library_name, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return functions;
+  functions.loaded =
+      find(handle, "curl_global_init", functions.global_init) &&
+      find(handle, "curl_easy_init", functions.easy_init) &&
+      find(handle, "curl_easy_setopt", functions.easy_setopt) &&
+      find(handle, "curl_easy_perform", functions.easy_perform) &&
+      find(handle, "curl_easy_getinfo", functions.easy_getinfo) &&
+      find(handle, "curl_easy_cleanup", functions.easy_cleanup) &&
+      find(handle, "curl_easy_strerror", functions.easy_strerror) &&
+      find(handle, "curl_slist_append", functions.slist_append) &&
+      find(handle, "curl_slist_free_all", functions.slist_free_all);
+  if (!functions.loaded) dlclose(handle);
+  return functions;
+}
+
+// Loaded once, kept to the end of the process.
 const CurlLibrary& curl_library() {
   static const CurlLibrary library = [] {
-    CurlLibrary functions{};
-    void* handle = dlopen(curl_library_name, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return functions;
-    functions.loaded =
-        find(handle, "curl_global_init", functions.global_init) &&
-        find(handle, "curl_easy_init", functions.easy_init) &&
-        find(handle, "curl_easy_setopt", functions.easy_setopt) &&
-        find(handle, "curl_easy_perform", functions.easy_perform) &&
-        find(handle, "curl_easy_getinfo", functions.easy_getinfo) &&
-        find(handle, "curl_easy_cleanup", functions.easy_cleanup) &&
-        find(handle, "curl_easy_strerror", functions.easy_strerror) &&
-        find(handle, "curl_slist_append", functions.slist_append) &&
-        find(handle, "curl_slist_free_all", functions.slist_free_all);
+    CurlLibrary functions = load_curl(curl_library_name);
     if (functions.loaded) functions.global_init(CURL_GLOBAL_DEFAULT);
     return functions;
   }();
   return library;
+}
+
+std::string missing_text(const char* library_name) {
+  return "la bibliothèque "_latin1 + std::string(library_name) +
+         " manque; installez le paquet " VISOR_CURL_PACKAGE " (apt install " VISOR_CURL_PACKAGE
+         ")";
 }
 
 // Bigger pieces than libcurl's default: fewer calls on a fast link.
@@ -143,7 +158,7 @@ class CurlExchange final : public HttpExchange {
     CURL* curl = lib.loaded ? lib.easy_init() : nullptr;
     if (!curl) {
       result.failure = ExchangeFailure::other;
-      result.detail = std::string(curl_library_name) + " manque: installez le paquet libcurl4";
+      result.detail = missing_text(curl_library_name);
       return result;
     }
     Transfer transfer;
@@ -220,6 +235,17 @@ class CurlExchange final : public HttpExchange {
 
 std::unique_ptr<HttpExchange> make_system_exchange(const ExchangeSettings& settings) {
   return std::make_unique<CurlExchange>(settings);
+}
+
+std::string curl_library_missing(const char* library_name) {
+  CurlLibrary functions = load_curl(library_name);
+  // The handle stays open: loading it again costs nothing, and libcurl
+  // must not be unloaded once initialised.
+  return functions.loaded ? std::string() : missing_text(library_name);
+}
+
+std::string system_exchange_missing() {
+  return curl_library().loaded ? std::string() : missing_text(curl_library_name);
 }
 
 bool system_exchange_takes_ca_file() { return true; }

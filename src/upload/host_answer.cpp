@@ -1,13 +1,12 @@
 #include "upload/host_answer.h"
 
 #include "text/latin1_literal.h"
+#include "upload/host_kind_description.h"
 #include "upload/json_value.h"
 
 namespace upload {
 
 namespace {
-
-std::string name_of(const UploadAsk& ask) { return std::string(kind_name(ask.kind)); }
 
 // The host's own words, when its error body has them, in parentheses.
 std::string host_words(const HttpAnswer& answer) {
@@ -24,49 +23,76 @@ std::string host_words(const HttpAnswer& answer) {
   return " (" + shown + ")";
 }
 
+// What a status means for every kind, after the kind's own table: a 200 is
+// taken as a 201.
+constexpr StatusMeaning every_kind_answers[] = {
+    {200, UploadMeaning::stored},
+    {415, UploadMeaning::type_refused},
+};
+
+const StatusMeaning* meaning_of(std::span<const StatusMeaning> table, int status) {
+  for (const StatusMeaning& row : table)
+    if (row.status == status) return &row;
+  return nullptr;
+}
+
 UploadReport failed(std::string error) {
   UploadReport report;
   report.error = std::move(error);
   return report;
 }
 
-UploadReport stored(const UploadAsk& ask, std::string remote_path,
-                    std::optional<bool> print_started) {
+UploadReport read_stored(const UploadAsk& ask, const HttpAnswer& answer) {
+  const std::string name(kind_name(ask.kind));
+  std::optional<StoredReading> reading = ask.kind.description().read_stored(ask, answer);
+  if (!reading)
+    return failed(name + " a répondu "_latin1 + std::to_string(answer.status) +
+                  " sans JSON lisible: impossible de savoir où est le fichier"_latin1);
   UploadReport report;
   report.stored = true;
-  report.remote_path = std::move(remote_path);
+  report.remote_path = std::move(reading->remote_path);
   // Not asked, not started: there is nothing to read.
-  report.print_started = ask.start ? print_started : std::optional<bool>(false);
+  report.print_started = ask.start ? reading->print_started : std::optional<bool>(false);
   return report;
 }
 
-UploadReport read_created(const UploadAsk& ask, const HttpAnswer& answer) {
-  if (ask.kind == HostKind::prusalink) {
-    // Its 201 carries no body: whether the print started is not said.
-    return stored(ask, "/" + ask.storage + "/" + ask.remote_name, std::nullopt);
+// The words for a refusal, |row| or none: the status is not in the tables.
+std::string refusal_text(const StatusMeaning* row, const UploadAsk& ask,
+                         const HttpAnswer& answer) {
+  const std::string name(kind_name(ask.kind));
+  const std::string status = std::to_string(answer.status);
+  switch (row ? row->meaning : UploadMeaning::stored) {
+    case UploadMeaning::key_refused:
+      return key_refused_text(name, answer.status);
+    case UploadMeaning::file_in_use:
+      return name + " imprime ce fichier; il n'a pas été remplacé"_latin1 + host_words(answer);
+    case UploadMeaning::too_large:
+      return name + " refuse le fichier (HTTP " + status + "): trop gros pour sa limite d'envoi" +
+             (row->detail.empty() ? "" : " (" + std::string(row->detail) + ")") +
+             host_words(answer);
+    case UploadMeaning::type_refused:
+      return name + " refuse ce type de fichier (HTTP " + status + ")" + host_words(answer);
+    case UploadMeaning::checksum_refused:
+      return name + " a refusé la somme de contrôle SHA-256 du fichier (HTTP "_latin1 + status +
+             "): il a reçu autre chose que ce qui a été envoyé; il ne l'a pas gardé"_latin1;
+    case UploadMeaning::storage_missing:
+      return name + ": le stockage \"" + ask.storage + "\" n'existe pas (HTTP " + status +
+             "); --storage en nomme un autre" + host_words(answer);
+    case UploadMeaning::not_an_upload_address:
+      return name + " ne connaît pas cette adresse d'envoi (HTTP "_latin1 + status +
+             "): est-ce bien un " + name + "? (--host-kind)";
+    case UploadMeaning::stored:
+      break;
   }
-  std::optional<JsonValue> body = parse_json(answer.body);
-  if (!body)
-    return failed(name_of(ask) +
-                  " a répondu 201 sans JSON lisible: impossible de savoir où est le fichier"_latin1);
-  if (ask.kind == HostKind::octoprint) {
-    // Moonraker's OctoPrint-style upload answers with its own body.
-    const JsonValue* path = body->at({"files", "local", "path"});
-    if (!path) path = body->at({"item", "path"});
-    std::string where = path && path->as_string() ? *path->as_string() : ask.remote_name;
-    const JsonValue* printing = body->member("effectivePrint");
-    if (!printing) printing = body->member("print_started");
-    return stored(ask, where, printing ? printing->as_bool() : std::nullopt);
-  }
-  const JsonValue* path = body->at({"item", "path"});
-  const JsonValue* root = body->at({"item", "root"});
-  std::string where = (root && root->as_string() ? *root->as_string() : "gcodes") + "/" +
-                      (path && path->as_string() ? *path->as_string() : ask.remote_name);
-  const JsonValue* printing = body->member("print_started");
-  return stored(ask, where, printing ? printing->as_bool() : std::nullopt);
+  return name + " a refusé le fichier (HTTP "_latin1 + status + ")" + host_words(answer);
 }
 
 }  // namespace
+
+std::string key_refused_text(std::string_view host_name, int status) {
+  return "clé d'API refusée par "_latin1 + std::string(host_name) + " (HTTP " +
+         std::to_string(status) + "): vérifiez VISOR_API_KEY ou --api-key-file"_latin1;
+}
 
 std::string common_answer_error(std::string_view host_name, const HttpAnswer& answer) {
   const std::string name(host_name);
@@ -90,37 +116,12 @@ std::string common_answer_error(std::string_view host_name, const HttpAnswer& an
 }
 
 UploadReport read_upload_answer(const UploadAsk& ask, const HttpAnswer& answer) {
-  const std::string name = name_of(ask);
-  if (std::string common = common_answer_error(name, answer); !common.empty())
+  if (std::string common = common_answer_error(kind_name(ask.kind), answer); !common.empty())
     return failed(common);
-  const int status = answer.status;
-  if (status == 201 || status == 200) return read_created(ask, answer);
-
-  const bool key_status = ask.kind == HostKind::octoprint ? status == 403 : status == 401;
-  if (key_status)
-    return failed("clé d'API refusée par "_latin1 + name + " (HTTP " + std::to_string(status) +
-                  "): vérifiez VISOR_API_KEY ou --api-key-file"_latin1);
-  const bool busy_status = ask.kind == HostKind::moonraker ? status == 403 : status == 409;
-  if (busy_status)
-    return failed(name + " imprime ce fichier; il n'a pas été remplacé"_latin1 + host_words(answer));
-  if (status == 400 && ask.kind != HostKind::prusalink)
-    return failed(name + " refuse le fichier (HTTP 400): trop gros pour sa limite d'envoi"_latin1 +
-                  (ask.kind == HostKind::octoprint ? " (server.uploads.maxSize)"
-                                                   : " (max_upload_size)") +
-                  host_words(answer));
-  if (status == 415)
-    return failed(name + " refuse ce type de fichier (HTTP 415)" + host_words(answer));
-  if (status == 422 && ask.kind == HostKind::moonraker)
-    return failed(name + " a refusé la somme de contrôle SHA-256 du fichier (HTTP 422): il a "
-                         "reçu autre chose que ce qui a été envoyé; il ne l'a pas gardé"_latin1);
-  if (status == 404 && ask.kind == HostKind::prusalink)
-    return failed(name + ": le stockage \"" + ask.storage +
-                  "\" n'existe pas (HTTP 404); --storage en nomme un autre" + host_words(answer));
-  if (status == 404)
-    return failed(name + " ne connaît pas cette adresse d'envoi (HTTP 404): "_latin1 +
-                  "est-ce bien un " + name + "? (--host-kind)");
-  return failed(name + " a refusé le fichier (HTTP "_latin1 + std::to_string(status) + ")" +
-                host_words(answer));
+  const StatusMeaning* row = meaning_of(ask.kind.description().answers, answer.status);
+  if (!row) row = meaning_of(every_kind_answers, answer.status);
+  if (row && row->meaning == UploadMeaning::stored) return read_stored(ask, answer);
+  return failed(refusal_text(row, ask, answer));
 }
 
 std::string exchange_failure_text(const ExchangeResult& result, const std::string& shown_url) {

@@ -1,29 +1,33 @@
 #pragma once
 
 #include <optional>
-#include <string>
+#include <span>
 #include <string_view>
-
-#include "upload/http_exchange.h"
 
 namespace upload {
 
-enum class HostKind { octoprint, moonraker, prusalink };
+struct HostKindDescription;
+
+// One of the kinds of printer host that the sending knows: each is one
+// description (host_kind_*.cpp), listed in host_kinds.cpp.
+class HostKind {
+ public:
+  constexpr explicit HostKind(const HostKindDescription& description)
+      : description_(&description) {}
+  constexpr const HostKindDescription& description() const { return *description_; }
+  friend constexpr bool operator==(HostKind, HostKind) = default;
+
+ private:
+  const HostKindDescription* description_;
+};
+
+// Every known kind, in the order --help and the messages name them.
+std::span<const HostKind> known_kinds();
 
 // "octoprint", as --host-kind and --json write it.
 std::string_view kind_word(HostKind kind);
 // "OctoPrint", as messages name it.
 std::string_view kind_name(HostKind kind);
 std::optional<HostKind> kind_from_word(std::string_view word);
-
-// What an answer to a probe says. Moonraker is asked first
-// (GET /server/info), since it also answers /api/version as an OctoPrint.
-enum class ProbeVerdict { is_kind, not_this, key_refused, not_json };
-struct ProbeReading {
-  ProbeVerdict verdict = ProbeVerdict::not_this;
-  HostKind kind = HostKind::octoprint;
-};
-ProbeReading read_server_info(const HttpAnswer& answer);
-ProbeReading read_api_version(const HttpAnswer& answer);
 
 }  // namespace upload

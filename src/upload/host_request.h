@@ -9,12 +9,12 @@
 namespace upload {
 
 struct UploadAsk {
-  HostKind kind = HostKind::octoprint;
+  HostKind kind;
   std::string remote_name;          // the file's name on the host
   std::string storage = "usb";      // PrusaLink's storage
   bool start = false;               // start the print once it is there
   std::string api_key;              // empty: none sent
-  std::string sha256_hex;           // Moonraker checks it
+  std::string sha256_hex;           // for a kind that checks it
 };
 
 // The upload request of one host kind, around the file's bytes: the body is
@@ -27,6 +27,7 @@ struct UploadRequest {
   std::string after;
 };
 
+// The kind's own request, after the key's headers.
 UploadRequest upload_request(const UploadAsk& ask);
 
 // The headers of every request to the host: the key, when there is one.

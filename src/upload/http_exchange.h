@@ -84,6 +84,10 @@ class HttpExchange {
 // The system's own: libcurl on Linux, WinHTTP on Windows.
 std::unique_ptr<HttpExchange> make_system_exchange(const ExchangeSettings& settings);
 
+// Empty when the system's side can send; else the French words (ISO-8859-1)
+// for what this machine lacks, to be said before anything is generated.
+std::string system_exchange_missing();
+
 // Whether the system side can trust a certificate file of its own
 // (--cacert); on Windows the system's store decides.
 bool system_exchange_takes_ca_file();

@@ -72,7 +72,7 @@ TEST(SendFile, AsksMoonrakerFirstSinceItAlsoAnswersAsOctoPrint) {
   plan.start = true;
   upload::SendOutcome outcome = upload::send_file(plan, exchange, notices);
   ASSERT_TRUE(outcome.stored) << outcome.error;
-  EXPECT_EQ(outcome.kind, upload::HostKind::moonraker);
+  EXPECT_EQ(outcome.kind, upload::kind_from_word("moonraker"));
   EXPECT_EQ(outcome.remote_path, "gcodes/visor.g");
   EXPECT_EQ(outcome.print_started, true);
   ASSERT_EQ(exchange.requests.size(), 2u);
@@ -100,7 +100,7 @@ TEST(SendFile, SaysOnceThatTheKeyTravelsInClearToAnotherMachine) {
     Notices notices;
     upload::SendPlan plan = plan_for(c.url, dir.file("visor.g"));
     plan.api_key = c.key;
-    plan.kind = upload::HostKind::prusalink;
+    plan.kind = upload::kind_from_word("prusalink");
     exchange.answers["PUT " + plan.url.url_of("/api/v1/files/usb/visor.g")] = {201, {}, {}};
     upload::SendOutcome outcome = upload::send_file(plan, exchange, notices);
     EXPECT_TRUE(outcome.stored) << outcome.error;

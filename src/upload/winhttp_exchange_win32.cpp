@@ -160,6 +160,9 @@ std::unique_ptr<HttpExchange> make_system_exchange(const ExchangeSettings& setti
   return std::make_unique<WinHttpExchange>(settings);
 }
 
+// WinHTTP is part of every Windows.
+std::string system_exchange_missing() { return {}; }
+
 bool system_exchange_takes_ca_file() { return false; }
 
 }  // namespace upload

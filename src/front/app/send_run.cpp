@@ -12,6 +12,7 @@
 #include "platform/user_output.h"
 #include "text/latin1_literal.h"
 #include "upload/api_key.h"
+#include "upload/http_exchange.h"
 #include "upload/json_value.h"
 
 namespace front {
@@ -68,6 +69,10 @@ std::string remote_name_of(const std::string& path) {
 
 // Everything that can be refused before a byte is generated or sent.
 bool prepare(const CommandLine& command, std::string& key) {
+  if (std::string missing = upload::system_exchange_missing(); !missing.empty()) {
+    write_error_line("envoi impossible: " + missing);
+    return false;
+  }
   if (command.send.ca_file && !upload::system_exchange_takes_ca_file()) {
     write_error_line("--cacert: sous Windows, importez le certificat de l'hôte dans le magasin "
                      "de certificats du système (voir le manuel)"_latin1);

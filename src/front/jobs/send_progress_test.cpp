@@ -32,7 +32,7 @@ TEST(SendProgress, TheEndLineSaysWhetherThePrintStarted) {
   upload::HostUrl url = *upload::parse_host_url("http://octopi.local").url;
   upload::SendOutcome outcome;
   outcome.stored = true;
-  outcome.kind = upload::HostKind::octoprint;
+  outcome.kind = upload::kind_from_word("octoprint");
   outcome.remote_path = "rodeza0.g";
   const std::string head = "Fichier envoyé à OctoPrint (http://octopi.local): rodeza0.g; "_latin1;
   outcome.print_started = true;
