@@ -44,7 +44,7 @@ TEST(ConfigParser, ReadsPrintersAndHostsWithCommentsBlanksAndWindowsLineEnds) {
   const settings::HostEntry& bureau = config.hosts[0];
   EXPECT_EQ(bureau.name, "bureau");
   EXPECT_EQ(bureau.url.shown(), "http://192.168.1.20:8080/octoprint");
-  EXPECT_EQ(bureau.kind, upload::HostKind::octoprint);
+  EXPECT_EQ(bureau.kind, upload::kind_from_word("octoprint"));
   EXPECT_EQ(bureau.storage, "sdcard");
   EXPECT_EQ(bureau.api_key_file, "/home/ana/.config/visor-gcode/bureau.key");
   EXPECT_EQ(bureau.ca_file, "/etc/ssl/bureau#1.pem");  // "#" starts a comment only at the start
