@@ -86,7 +86,7 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
   ASSERT_TRUE(run.started);
   ASSERT_EQ(run.exit_code, 0);
   // Shown as UTF-8 when it does not go to a console.
-  EXPECT_EQ(test_support::read_file(out),
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, test_support::read_file(out),
             "Dur\u00e9" "e estim\u00e9" "e:     6 h 3 min (sans la chauffe)\n"
             "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
             " (la derni\u00e8re \u00e0 Z 369,31 mm)\n");
@@ -95,7 +95,7 @@ TEST(CommandLineExe, DryRunPrintsTheFigures) {
   run = test_process::run_child(command(fastest), out);
   ASSERT_EQ(run.exit_code, 0);
   // Every file has the known file's line count.
-  EXPECT_EQ(test_support::read_file(out),
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, test_support::read_file(out),
             "{\"file\":null,\"lines\":" + std::to_string(known_file().lines) +
             R"(,"bytes":63611101,"estimated_seconds":21773,)"
             R"("filament_mm":23389.611,"filament_mm3":56258.6,"filament_g":69.76,)"

@@ -410,7 +410,7 @@ TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
   std::string exit_line = session.wait_for_exit(run_limit);
   EXPECT_EQ(exit_line, "visor-exit=130 modes=kept");
   EXPECT_TRUE(contains(session.screen(), "interrompu; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9"));
-  EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
   session.expect_terminal_restored();
 }
@@ -444,7 +444,7 @@ TEST(FormInTerminal, SignalsThatEndTheFormGiveTheTerminalBack) {
     }
     session.signal_program(c.signal_name);
     EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
-    EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
     if (c.stop_request) {
       EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     }
@@ -519,7 +519,7 @@ TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
       out_of_memory_seen |= contains(
           shown, "m\u00e9moire insuffisante; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9");
       EXPECT_TRUE(contains(shown, "visor-gcode: ")) << shown;
-      EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
     }
     EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     session.expect_terminal_restored();
