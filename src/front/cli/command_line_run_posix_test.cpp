@@ -263,6 +263,23 @@ const std::string& program_for_nobody() {
   return path;
 }
 
+// The reason `cannot` gave, last, after what the failed command said.
+std::string skip_reason(const std::string& setup_errors) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < setup_errors.size()) {
+    std::size_t end = setup_errors.find('\n', start);
+    if (end == std::string::npos) end = setup_errors.size();
+    if (end > start) lines.push_back(setup_errors.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.empty()) return "(no reason given)";
+  std::string reason = lines.back();
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    reason += (i == 0 ? " (" : "; ") + lines[i] + (i + 2 == lines.size() ? ")" : "");
+  return reason;
+}
+
 template <std::size_t N>
 void run_target_cases(const TargetCase (&cases)[N]) {
   const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
@@ -283,8 +300,7 @@ void run_target_cases(const TargetCase (&cases)[N]) {
       std::string setup_errors;
       int setup = run_shell(dir.path(), helpers + c.setup, &setup_errors);
       if (setup == 77) {
-        while (!setup_errors.empty() && setup_errors.back() == '\n') setup_errors.pop_back();
-        skipped += "\n  " + std::string(c.name) + ": " + setup_errors;
+        skipped += "\n  " + std::string(c.name) + ": " + skip_reason(setup_errors);
         continue;
       }
       ASSERT_EQ(setup, 0) << setup_errors;
