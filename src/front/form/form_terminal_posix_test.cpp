@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <random>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "fake_host.h"
 #include "sha256.h"
 #include "test_support.h"
@@ -126,14 +128,15 @@ class TerminalSession {
     return value;
   }
 
-  // Sends |signal_name| to the program alone, not to the shell around it.
+  // Sends |signal_name| to the program alone, not to the shell around it,
+  // and returns once the program has taken it.
   void signal_program(const std::string& signal_name) {
     run_shell("/", "pgrep -P \"$(" + tmux_ + " display -p -t form '#{pane_pid}')\" >" +
                        shell_quote(scratch_.file("pid")));
     std::string pid = read_file(scratch_.file("pid"));
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     ASSERT_FALSE(pid.empty());
-    run_shell("/", "kill -" + signal_name + " " + pid);
+    e2e_support::signal_and_wait_until_taken(pid, signal_name);
   }
 
   void resize(int columns, int rows) {
@@ -433,18 +436,32 @@ TEST(FormInTerminal, SignalsThatEndTheFormGiveTheTerminalBack) {
                  Case{"XCPU", false, "visor-exit=152 modes=kept", false}}) {
     SCOPED_TRACE(testing::Message() << c.signal_name << (c.during_run ? " during the run" : ""));
     TempDir dir;
-    run_shell(dir.path(), "printf previous >rodeza0.g");
+    // During the run the file is a pipe that the test holds: the run
+    // cannot end before the signal, however fast the machine.
+    std::optional<e2e_support::HeldReader> reader;
+    if (c.during_run) {
+      reader.emplace(dir.file("rodeza0.g"));
+      ASSERT_TRUE(reader->started());
+    } else {
+      run_shell(dir.path(), "printf previous >rodeza0.g");
+    }
     TerminalSession session(dir.path(), 120, 30);
     ASSERT_TRUE(session.started());
     if (c.during_run) {
       enter_values(session, "0", "200", "230");
-      session.wait_for_text("Ecriture gcode:   G");
+      ASSERT_TRUE(reader->wait_for_writer());
     } else {
       session.wait_for_text(calibration_prompt);
     }
     session.signal_program(c.signal_name);
+    if (c.during_run) reader->release();
     EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
-    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
+    if (c.during_run) {
+      EXPECT_LT(reader->received().size(), known_file().bytes);
+      EXPECT_EQ(run_shell(dir.path(), "test -p rodeza0.g"), 0);
+    } else {
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
+    }
     if (c.stop_request) {
       EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     }
