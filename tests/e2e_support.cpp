@@ -28,15 +28,7 @@ bool wait_for_file(const std::string& path) {
 
 }  // namespace
 
-const std::string& program_path() {
-  static const std::string path = VISOR_GCODE_EXE;
-  return path;
-}
-
-const std::string& program() {
-  static const std::string quoted = shell_quote(program_path());
-  return quoted;
-}
+const std::string program = shell_quote(VISOR_GCODE_EXE);
 
 const std::string usual = " --calibration 0 --temperature 200 --speed 230";
 
@@ -47,13 +39,14 @@ const std::vector<std::string>& usual_arguments() {
 }
 
 std::vector<std::string> with_program(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), program_path());
+  arguments.insert(arguments.begin(), VISOR_GCODE_EXE);
   return arguments;
 }
 
-std::string digest_of(const std::string& path) {
+std::string digest_of(const std::string& path) { return digest_of_bytes(read_file(path)); }
+
+std::string digest_of_bytes(const std::string& bytes) {
   test_support::Sha256 digest;
-  std::string bytes = read_file(path);
   digest.update(bytes.data(), bytes.size());
   return digest.hex_digest();
 }

@@ -9,19 +9,19 @@
 // values, how to check what it wrote, how to hold it mid-run.
 namespace e2e_support {
 
-// The built program's path, and quoted for the shell.
-const std::string& program_path();
-const std::string& program();
-
-// The values of the known file, as shell words and as arguments.
+// The built program quoted for the shell, and the values of the known file
+// as shell words. Not for initialising other namespace-scope objects: their
+// order between files is not set.
+extern const std::string program;
 extern const std::string usual;
 const std::vector<std::string>& usual_arguments();
 
 // |arguments| after the program's path, for test_process::run_child.
 std::vector<std::string> with_program(std::vector<std::string> arguments);
 
-// The SHA-256 of a file's bytes, in hexadecimal.
+// The SHA-256 of a file's bytes, and of bytes, in hexadecimal.
 std::string digest_of(const std::string& path);
+std::string digest_of_bytes(const std::string& bytes);
 
 bool contains(const std::string& text, const std::string& part);
 

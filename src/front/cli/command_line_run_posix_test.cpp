@@ -6,28 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/latin1.h"
-#include "sha256.h"
 #include "text/grouped_count.h"
+#include "e2e_support.h"
 #include "test_support.h"
 
 namespace {
 
+using e2e_support::contains;
+using e2e_support::digest_of;
+using e2e_support::program;
+using e2e_support::usual;
 using test_support::directory_entries;
 using test_support::known_file;
 using test_support::read_file;
 using test_support::run_shell;
 using test_support::shell_quote;
 using test_support::TempDir;
-
-const std::string program = shell_quote(VISOR_GCODE_EXE);
-const std::string usual = " --calibration 0 --temperature 200 --speed 230";
-
-std::string digest_of(const std::string& path) {
-  test_support::Sha256 digest;
-  std::string bytes = read_file(path);
-  digest.update(bytes.data(), bytes.size());
-  return digest.hex_digest();
-}
 
 TEST(CommandLineRun, WritesTheKnownFileUnderAFrenchLocale) {
   TempDir dir;
@@ -407,10 +401,6 @@ TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 TEST(CommandLineRun, RunningOutOfMemoryFailsCleanlyAtAnyLimit) {

@@ -16,12 +16,14 @@
 
 #include "e2e_support.h"
 #include "fake_host.h"
-#include "sha256.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e_support::contains;
+using e2e_support::digest_of;
+using e2e_support::program;
 using test_support::known_file;
 using test_support::read_file;
 using test_support::run_shell;
@@ -62,10 +64,6 @@ std::string framed(const std::string& text, int characters) {
          "\u2502";
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A detached tmux server of its own, with one pane that runs the program
 // in |directory| and then reports its exit status and whether the
 // terminal's modes came back as they were.
@@ -81,7 +79,7 @@ class TerminalSession {
     socket_ = "visor-form-" + std::to_string(process_tag) + "-" + std::to_string(sessions++);
     tmux_ = "tmux -L " + socket_ + " -f /dev/null";
     std::string program = "env LANG=" + locale + " LC_ALL=" + locale + " " + more_environment + " " +
-                          shell_quote(VISOR_GCODE_EXE) + redirection;
+                          e2e_support::program + redirection;
     std::string pane_command =
         // The shell outlives a Ctrl-C meant for the program, to report it.
         "trap : INT; before=$(stty -g); " + program +
@@ -214,13 +212,6 @@ const std::string time_line = "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (s
 const std::string filament_line =
     "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
     " (la derni\u00e8re \u00e0 Z 169,30 mm)";
-
-std::string digest_of(const std::string& path) {
-  test_support::Sha256 digest;
-  std::string bytes = read_file(path);
-  digest.update(bytes.data(), bytes.size());
-  return digest.hex_digest();
-}
 
 // Types the three values, each once its prompt is there.
 void enter_values(TerminalSession& session, const std::string& calibration,
@@ -506,7 +497,7 @@ TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
     TempDir dir;
     const std::string limit = "ulimit -v " + std::to_string(mib * 1024);
     // Below what it takes to load and reach main, nothing can be done.
-    if (run_shell(dir.path(), "(" + limit + "; exec " + shell_quote(VISOR_GCODE_EXE) +
+    if (run_shell(dir.path(), "(" + limit + "; exec " + program +
                                   " --version) >/dev/null") != 0)
       continue;
     run_shell(dir.path(), "printf previous >rodeza0.g");
@@ -673,7 +664,7 @@ TEST(FormWithoutTerminal, SaysSoAndPointsToTheCommandLine) {
   TempDir dir;
   std::string errors;
   // A new session has no controlling terminal.
-  int status = run_shell(dir.path(), "setsid -w " + shell_quote(VISOR_GCODE_EXE), &errors);
+  int status = run_shell(dir.path(), "setsid -w " + program, &errors);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(contains(errors, "terminal")) << errors;
   EXPECT_TRUE(contains(errors, "visor-gcode --help")) << errors;
