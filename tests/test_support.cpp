@@ -76,6 +76,7 @@ std::string excerpt(const std::string& bytes, std::size_t offset) {
   }
   shown += '"';
   if (start + length < bytes.size()) shown += "...";
+  if (offset >= bytes.size()) shown += " (ends there)";
   return shown;
 }
 

@@ -192,7 +192,8 @@ TEST_F(SendExe, HttpsTrustsAHostsOwnCertificateOnlyWhenTold) {
   Run trusted = run(std::string("VISOR_API_KEY=") + api_key,
                     send + " --cacert " + shell_quote(work_.file("host.crt")));
   EXPECT_EQ(trusted.status, 0) << trusted.errors;
-  EXPECT_PRED_FORMAT2(test_support::same_bytes, secure.stored("octoprint", "visor.g"), read_file(file_));
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, secure.stored("octoprint", "visor.g"),
+                      read_file(file_));
   // No warning: the key did not travel in clear.
   EXPECT_EQ(trusted.errors.find("en clair"), std::string::npos);
 }

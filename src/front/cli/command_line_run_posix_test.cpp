@@ -143,7 +143,8 @@ TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
     EXPECT_NE(status, 0) << signal_name;
     EXPECT_NE(errors.find("interrompu"), std::string::npos) << signal_name << ": " << errors;
     EXPECT_EQ(errors.find("Filament"), std::string::npos) << signal_name << ": " << errors;
-    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous") << signal_name;
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
+        << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
@@ -159,7 +160,8 @@ TEST(CommandLineRun, DeathMidRunLeavesNoTemporaryFile) {
                          " & pid=$!\n" + wait_for_the_run + "kill -" +
                          std::string(signal_name) + " $pid; wait $pid";
     EXPECT_GT(run_shell(dir.path(), script), 128) << signal_name;
-    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous") << signal_name;
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
+        << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
@@ -207,7 +209,8 @@ const TargetCase target_cases[] = {
     {"named pipe whose reader goes away", "mkfifo pipe", "pipe",
      "head -c 100 pipe >/dev/null & run; s=$?; wait; exit $s", 1,
      "test -p pipe && test \"$(entries)\" = 'pipe'", "partie du fichier", "Fichier cr"},
-    {"character device", "mknod null c 1 3 || cannot making a device needs root", "null", "run", 0,
+    {"character device", "mknod null c 1 3 || cannot making a device needs root", "null", "run",
+     0,
      "test -c null && test \"$(entries)\" = 'null'",
      "Fichier \xC3\xA9" "crit sur le p\xC3\xA9riph\xC3\xA9rique null (", "Fichier cr"},
     {"/dev/stdout into a pipe", "", "/dev/stdout",
@@ -216,7 +219,8 @@ const TargetCase target_cases[] = {
     {"- into a pipe", "", "-", "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
      "$known out && test \"$(entries)\" = 'out status'", "sortie standard"},
     {"- into a file", "", "-", "run >out", 0, "$known out && test \"$(entries)\" = 'out'"},
-    {"- on a terminal", "command -v script >/dev/null || cannot no script command to give the run a terminal", "-",
+    {"- on a terminal",
+     "command -v script >/dev/null || cannot no script command to give the run a terminal", "-",
      "script -qec \"$command\" /dev/null >screen", 2,
      "test \"$(entries)\" = 'screen' && grep -q terminal screen"},
     {"file the user may not write",
@@ -304,7 +308,8 @@ void run_target_cases(const TargetCase (&cases)[N]) {
     int status = run_shell(dir.path(),
                            "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
                                "command=" + shell_quote(program + arguments) + "\n"
-                               "nobody_command=" + shell_quote(shell_quote(program_for_nobody()) + arguments) +
+                               "nobody_command=" +
+                               shell_quote(shell_quote(program_for_nobody()) + arguments) +
                                "\nrun() { eval \"$command\"; }\n(" + c.run + "\n)",
                            &errors);
     EXPECT_EQ(status, c.status) << errors;
@@ -359,18 +364,21 @@ const TargetCase replacement_cases[] = {
      " chattr -i rodeza0.g; exit $s)",
      "rodeza0.g est immuable", "Fichier cr"},
     {"immutable directory", "mkdir d && chattr +i d ||"
-     " cannot making a directory immutable needs root and a file system that has it", "d/rodeza0.g", "run", 1,
+     " cannot making a directory immutable needs root and a file system that has it",
+     "d/rodeza0.g", "run", 1,
      "(s=0; test -z \"$(ls -A d)\" || s=1; chattr -i d; exit $s)", "d est immuable",
      "Fichier cr"},
     {"append-only directory, file to replace",
      "mkdir d && printf previous >d/rodeza0.g && chattr +a d ||"
-     " cannot making a directory append-only needs root and a file system that has it", "d/rodeza0.g", "run", 1,
+     " cannot making a directory append-only needs root and a file system that has it",
+     "d/rodeza0.g", "run", 1,
      "(s=0; test \"$(cat d/rodeza0.g)\" = previous && test \"$(ls -A d)\" = rodeza0.g || s=1;"
      " chattr -a d; exit $s)",
      "n'accepte que des ajouts", "Fichier cr"},
     {"append-only directory, new file",
      "mkdir d && chattr +a d ||"
-     " cannot making a directory append-only needs root and a file system that has it", "d/rodeza0.g", "run",
+     " cannot making a directory append-only needs root and a file system that has it",
+     "d/rodeza0.g", "run",
      0, "(s=0; $known d/rodeza0.g && test \"$(ls -A d)\" = rodeza0.g || s=1; chattr -a d; exit $s)"},
     {"another user's file in a sticky directory",
      "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a file to another user; } &&"
