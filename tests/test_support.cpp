@@ -115,7 +115,9 @@ int run_shell(const std::string& directory, const std::string& command,
   TempDir scratch;
   std::string status_file = scratch.file("status");
   std::string error_file = scratch.file("stderr");
-  std::string script = "cd " + shell_quote(directory) + " && ( " + command + "\n) 2>" +
+  // An empty subshell is a syntax error: an empty command does nothing.
+  std::string script = "cd " + shell_quote(directory) + " && ( " +
+                       (command.empty() ? ":" : command) + "\n) 2>" +
                        shell_quote(error_file) + " </dev/null; echo $? >" +
                        shell_quote(status_file);
   std::system(("/bin/sh -c " + shell_quote(script)).c_str());
