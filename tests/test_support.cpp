@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "sha256.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -49,6 +51,52 @@ bool file_exists(const std::string& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
 }
 
+namespace {
+
+std::string digest_of_bytes(const std::string& bytes) {
+  Sha256 digest;
+  digest.update(bytes.data(), bytes.size());
+  return digest.hex_digest();
+}
+
+// A few bytes from |offset|, quoted, control bytes and others outside
+// printable ASCII escaped.
+std::string excerpt(const std::string& bytes, std::size_t offset) {
+  constexpr std::size_t before = 16, length = 48;
+  static const char digits[] = "0123456789ABCDEF";
+  std::size_t start = offset > before ? offset - before : 0;
+  std::string shown = start > 0 ? "..." : "";
+  shown += '"';
+  for (std::size_t i = start; i < bytes.size() && i < start + length; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == '\n') shown += "\\n";
+    else if (c == '"' || c == '\\') (shown += '\\') += static_cast<char>(c);
+    else if (c >= 0x20 && c < 0x7F) shown += static_cast<char>(c);
+    else ((shown += "\\x") += digits[c >> 4]) += digits[c & 0xF];
+  }
+  shown += '"';
+  if (start + length < bytes.size()) shown += "...";
+  if (offset >= bytes.size()) shown += " (ends there)";
+  return shown;
+}
+
+}  // namespace
+
+testing::AssertionResult same_bytes(const char* actual_expression,
+                                    const char* expected_expression,
+                                    const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  auto first = std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end());
+  std::size_t offset = static_cast<std::size_t>(first.first - actual.begin());
+  return testing::AssertionFailure()
+         << actual_expression << " differs from " << expected_expression << "\n  "
+         << actual_expression << ": " << actual.size() << " bytes, sha256 "
+         << digest_of_bytes(actual) << "\n  " << expected_expression << ": " << expected.size()
+         << " bytes, sha256 " << digest_of_bytes(expected) << "\n  first difference at byte "
+         << offset << ":\n    " << excerpt(actual, offset) << "\n    "
+         << excerpt(expected, offset);
+}
+
 }  // namespace test_support
 
 namespace test_support {
@@ -67,7 +115,9 @@ int run_shell(const std::string& directory, const std::string& command,
   TempDir scratch;
   std::string status_file = scratch.file("status");
   std::string error_file = scratch.file("stderr");
-  std::string script = "cd " + shell_quote(directory) + " && { " + command + "\n} 2>" +
+  // An empty subshell is a syntax error: an empty command does nothing.
+  std::string script = "cd " + shell_quote(directory) + " && ( " +
+                       (command.empty() ? ":" : command) + "\n) 2>" +
                        shell_quote(error_file) + " </dev/null; echo $? >" +
                        shell_quote(status_file);
   std::system(("/bin/sh -c " + shell_quote(script)).c_str());

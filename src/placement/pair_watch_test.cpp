@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct MadeUpRun {
   std::vector<WatchStep> steps;
   std::vector<WatchCause> causes;
 };
+
+// A run by its name, not its bytes, in test listings and failures.
+void PrintTo(const MadeUpRun& run, std::ostream* out) { *out << run.name; }
 
 class PairWatchRuns : public ::testing::TestWithParam<MadeUpRun> {};
 

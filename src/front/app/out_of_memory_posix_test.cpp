@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
-#include "sha256.h"
+#include "e2e_support.h"
 #include "test_support.h"
 
 namespace {
 
+using e2e_support::contains;
+using e2e_support::digest_of;
+using e2e_support::usual;
 using test_support::directory_entries;
 using test_support::read_file;
 using test_support::run_shell;
@@ -19,19 +22,7 @@ using test_support::shell_quote;
 using test_support::TempDir;
 
 const std::string failing_program = VISOR_GCODE_FAILING_ALLOCATION_EXE;
-const std::string usual = " --calibration 0 --temperature 200 --speed 230";
 const std::string known_digest = test_support::known_file().sha256;
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string digest_of(const std::string& path) {
-  test_support::Sha256 digest;
-  std::string bytes = read_file(path);
-  digest.update(bytes.data(), bytes.size());
-  return digest.hex_digest();
-}
 
 // How many allocations a whole run makes; it varies a little with the
 // placement watcher's periods.

@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "test_support.h"
 
 namespace {
 
+using e2e_support::program;
 using test_support::read_file;
 using test_support::run_shell;
 using test_support::shell_quote;
@@ -22,7 +24,6 @@ const std::string simulator = shell_quote(VISOR_PRINTER_SIM);
 constexpr bool real_time_cases = false;
 const std::string simulator;
 #endif
-const std::string program = shell_quote(VISOR_GCODE_EXE);
 
 // The first lines of the program's own file: the heating, the first layers.
 constexpr int prefix_lines = 3000;

@@ -4,17 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "test_support.h"
 
 namespace {
 
+using e2e_support::program;
+using e2e_support::usual;
 using test_support::directory_entries;
 using test_support::run_shell;
-using test_support::shell_quote;
 using test_support::TempDir;
-
-const std::string program = shell_quote(VISOR_GCODE_EXE);
-const std::string usual = " --calibration 0 --temperature 200 --speed 230";
 
 TEST(PrintRefusal, RefusesBeforeWritingAnything) {
   TempDir dir;

@@ -9,22 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "fake_host.h"
-#include "sha256.h"
+#include "e2e_support.h"
 #include "test_support.h"
 
 namespace {
 
+using e2e_support::digest_of_bytes;
 using test_support::TempDir;
 using test_support::read_file;
 using test_support::shell_quote;
 
 constexpr char api_key[] = "k3y-0f-the-h0st-5e6f";
-
-std::string digest_of(const std::string& bytes) {
-  test_support::Sha256 digest;
-  digest.update(bytes.data(), bytes.size());
-  return digest.hex_digest();
-}
 
 // The fake host, for the whole suite.
 class SendExe : public testing::Test {
@@ -140,7 +135,7 @@ TEST_F(SendExe, AnswersOfEachHostAndEachError) {
     // The file is kept whatever happened.
     EXPECT_EQ(read_file(file_).size(), 40u);
     if (c.stored) {
-      EXPECT_EQ(digest_of(stored(c.behaviour)), digest_of(read_file(file_)));
+      EXPECT_EQ(digest_of_bytes(stored(c.behaviour)), digest_of_bytes(read_file(file_)));
     }
   }
   // Every body went with its length, none chunked; the base was kept.
@@ -197,7 +192,8 @@ TEST_F(SendExe, HttpsTrustsAHostsOwnCertificateOnlyWhenTold) {
   Run trusted = run(std::string("VISOR_API_KEY=") + api_key,
                     send + " --cacert " + shell_quote(work_.file("host.crt")));
   EXPECT_EQ(trusted.status, 0) << trusted.errors;
-  EXPECT_EQ(secure.stored("octoprint", "visor.g"), read_file(file_));
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, secure.stored("octoprint", "visor.g"),
+                      read_file(file_));
   // No warning: the key did not travel in clear.
   EXPECT_EQ(trusted.errors.find("en clair"), std::string::npos);
 }
@@ -247,7 +243,7 @@ TEST_F(SendExe, GeneratesThenSends) {
                    "--calibration 0 --temperature 200 --speed 230 --output rodeza0.g --json "
                    "--send " + url("moonraker-generated"));
   ASSERT_EQ(result.status, 0) << result.errors;
-  EXPECT_EQ(digest_of(stored("moonraker-generated", "rodeza0.g")),
+  EXPECT_EQ(digest_of_bytes(stored("moonraker-generated", "rodeza0.g")),
             test_support::known_file().sha256);
   EXPECT_NE(result.output.find(R"("layers":486,"host":")"), std::string::npos) << result.output;
   EXPECT_NE(result.output.find(R"("remote_path":"gcodes/rodeza0.g","print_started":false})"),

@@ -10,17 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "process/child_process.h"
 #include "test_support.h"
 #include "platform/wide_text_win32.h"
 
 namespace {
 
+// The program with |arguments|, then the known file's values.
 std::vector<std::string> command(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), VISOR_GCODE_EXE);
-  for (const char* value : {"--calibration", "0", "--temperature", "200", "--speed", "230"})
-    arguments.push_back(value);
-  return arguments;
+  const std::vector<std::string>& usual = e2e_support::usual_arguments();
+  arguments.insert(arguments.end(), usual.begin(), usual.end());
+  return e2e_support::with_program(std::move(arguments));
 }
 
 std::filesystem::path from_utf8(const std::string& utf8) {

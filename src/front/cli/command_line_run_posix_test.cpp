@@ -6,28 +6,22 @@
 #include <gtest/gtest.h>
 
 #include "platform/latin1.h"
-#include "sha256.h"
 #include "text/grouped_count.h"
+#include "e2e_support.h"
 #include "test_support.h"
 
 namespace {
 
+using e2e_support::contains;
+using e2e_support::digest_of;
+using e2e_support::program;
+using e2e_support::usual;
 using test_support::directory_entries;
 using test_support::known_file;
 using test_support::read_file;
 using test_support::run_shell;
 using test_support::shell_quote;
 using test_support::TempDir;
-
-const std::string program = shell_quote(VISOR_GCODE_EXE);
-const std::string usual = " --calibration 0 --temperature 200 --speed 230";
-
-std::string digest_of(const std::string& path) {
-  test_support::Sha256 digest;
-  std::string bytes = read_file(path);
-  digest.update(bytes.data(), bytes.size());
-  return digest.hex_digest();
-}
 
 TEST(CommandLineRun, WritesTheKnownFileUnderAFrenchLocale) {
   TempDir dir;
@@ -78,7 +72,7 @@ TEST(CommandLineRun, RefusedValueTouchesNoFile) {
                          program + " --calibration 250 --temperature 200 --speed 230", &errors);
   EXPECT_EQ(status, 2);
   EXPECT_NE(errors.find("-40 et 200"), std::string::npos) << errors;
-  EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
@@ -125,7 +119,7 @@ TEST(CommandLineRun, FailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(status, 1) << errors;
   EXPECT_NE(errors.find("rodeza0.g"), std::string::npos) << errors;
   EXPECT_EQ(errors.find("Filament"), std::string::npos) << errors;
-  EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
@@ -149,7 +143,8 @@ TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
     EXPECT_NE(status, 0) << signal_name;
     EXPECT_NE(errors.find("interrompu"), std::string::npos) << signal_name << ": " << errors;
     EXPECT_EQ(errors.find("Filament"), std::string::npos) << signal_name << ": " << errors;
-    EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous") << signal_name;
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
+        << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
@@ -165,7 +160,8 @@ TEST(CommandLineRun, DeathMidRunLeavesNoTemporaryFile) {
                          " & pid=$!\n" + wait_for_the_run + "kill -" +
                          std::string(signal_name) + " $pid; wait $pid";
     EXPECT_GT(run_shell(dir.path(), script), 128) << signal_name;
-    EXPECT_TRUE(read_file(dir.file("rodeza0.g")) == "previous") << signal_name;
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
+        << signal_name;
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
@@ -175,6 +171,8 @@ TEST(CommandLineRun, DeathMidRunLeavesNoTemporaryFile) {
 // directory: |setup|, then |run| where `run` (or "$command") is the program
 // writing to |output|, then |check|, a shell test of what the directory holds.
 // $known FILE checks that FILE is the known file; $entries lists the directory.
+// A setup that this user cannot make says why with `cannot REASON`; `as_nobody`
+// runs the program as the user nobody (root only).
 struct TargetCase {
   const char* name;
   std::string setup;
@@ -211,7 +209,8 @@ const TargetCase target_cases[] = {
     {"named pipe whose reader goes away", "mkfifo pipe", "pipe",
      "head -c 100 pipe >/dev/null & run; s=$?; wait; exit $s", 1,
      "test -p pipe && test \"$(entries)\" = 'pipe'", "partie du fichier", "Fichier cr"},
-    {"character device", "mknod null c 1 3 || exit 77", "null", "run", 0,
+    {"character device", "mknod null c 1 3 || cannot making a device needs root", "null", "run",
+     0,
      "test -c null && test \"$(entries)\" = 'null'",
      "Fichier \xC3\xA9" "crit sur le p\xC3\xA9riph\xC3\xA9rique null (", "Fichier cr"},
     {"/dev/stdout into a pipe", "", "/dev/stdout",
@@ -220,15 +219,17 @@ const TargetCase target_cases[] = {
     {"- into a pipe", "", "-", "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
      "$known out && test \"$(entries)\" = 'out status'", "sortie standard"},
     {"- into a file", "", "-", "run >out", 0, "$known out && test \"$(entries)\" = 'out'"},
-    {"- on a terminal", "command -v script >/dev/null || exit 77", "-",
+    {"- on a terminal",
+     "command -v script >/dev/null || cannot no script command to give the run a terminal", "-",
      "script -qec \"$command\" /dev/null >screen", 2,
      "test \"$(entries)\" = 'screen' && grep -q terminal screen"},
     {"file the user may not write",
-     "chmod 777 . && printf previous >rodeza0.g && chmod 444 rodeza0.g", "rodeza0.g",
+     "chmod 777 . && printf previous >rodeza0.g && chmod 444 rodeza0.g &&"
+     " { [ \"$(id -u)\" != 0 ] || nobody_can_run; }",
+     "rodeza0.g",
      // Root may write anything: the run drops to the user nobody, in a
      // directory open to all, so that only the file's own rights refuse it.
-     "if [ \"$(id -u)\" = 0 ]; then setpriv --reuid=nobody --regid=nogroup --clear-groups"
-     " sh -c \"$command\"; else run; fi",
+     "if [ \"$(id -u)\" = 0 ]; then as_nobody; else run; fi",
      1, "test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = 'rodeza0.g'", "rodeza0.g",
      "Fichier cr"},
     {"mode, owner and group kept; hard link broken",
@@ -246,28 +247,70 @@ const TargetCase target_cases[] = {
      "Fichier cr\xC3\xA9\xC3\xA9: a\\x1B[2Jb.g ("},
 };
 
+// The program where the user nobody can run it: the build may sit where
+// only its owner goes (a home, /root). Copied once, for root only.
+const std::string& program_for_nobody() {
+  static TempDir place;
+  static const std::string path = [] {
+    std::string copy = place.file("visor-gcode");
+    if (run_shell(place.path(), "[ \"$(id -u)\" = 0 ] && chmod 755 . && cp " + program + " " +
+                                    shell_quote(copy) + " && chmod 755 " + shell_quote(copy)) != 0)
+      return std::string();
+    return copy;
+  }();
+  return path;
+}
+
+// The reason `cannot` gave, last, after what the failed command said.
+std::string skip_reason(const std::string& setup_errors) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < setup_errors.size()) {
+    std::size_t end = setup_errors.find('\n', start);
+    if (end == std::string::npos) end = setup_errors.size();
+    if (end > start) lines.push_back(setup_errors.substr(start, end - start));
+    start = end + 1;
+  }
+  if (lines.empty()) return "(no reason given)";
+  std::string reason = lines.back();
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    reason += (i == 0 ? " (" : "; ") + lines[i] + (i + 2 == lines.size() ? ")" : "");
+  return reason;
+}
+
 template <std::size_t N>
 void run_target_cases(const TargetCase (&cases)[N]) {
+  const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
   const std::string helpers =
       "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + known_file().sha256 +
-      "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n";
+      "; }\nentries() { ls -A | tr '\\n' ' ' | sed 's/ $//'; }\nknown=known\n"
+      "cannot() { echo \"$*\" >&2; exit 77; }\n"
+      "nobody_program=" + shell_quote(program_for_nobody()) + "\n"
+      "nobody_can_run() { [ -n \"$nobody_program\" ] && " + nobody +
+      " \"$nobody_program\" --version >/dev/null ||"
+      " cannot the user nobody cannot run a copy of the program here; }\n"
+      "as_nobody() { " + nobody + " sh -c \"$nobody_command\"; }\n";
+  std::string skipped;
   for (const TargetCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     if (!c.setup.empty()) {
-      int setup = run_shell(dir.path(), c.setup);
+      std::string setup_errors;
+      int setup = run_shell(dir.path(), helpers + c.setup, &setup_errors);
       if (setup == 77) {
-        std::printf("[  NOTE    ] %s: not possible here, skipped\n", c.name);
+        skipped += "\n  " + std::string(c.name) + ": " + skip_reason(setup_errors);
         continue;
       }
-      ASSERT_EQ(setup, 0);
+      ASSERT_EQ(setup, 0) << setup_errors;
     }
-    std::string run = program + usual + " --output " + shell_quote(c.output);
+    const std::string arguments = usual + " --output " + shell_quote(c.output);
     std::string errors;
     int status = run_shell(dir.path(),
                            "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
-                               "command=" + shell_quote(run) + "\nrun() { eval \"$command\"; }\n(" +
-                               c.run + "\n)",
+                               "command=" + shell_quote(program + arguments) + "\n"
+                               "nobody_command=" +
+                               shell_quote(shell_quote(program_for_nobody()) + arguments) +
+                               "\nrun() { eval \"$command\"; }\n(" + c.run + "\n)",
                            &errors);
     EXPECT_EQ(status, c.status) << errors;
     std::string check_errors;
@@ -280,6 +323,8 @@ void run_target_cases(const TargetCase (&cases)[N]) {
       EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
     }
   }
+  // The other cases ran: a failure among them still fails the test.
+  if (!skipped.empty()) GTEST_SKIP() << "cases this user cannot set up:" << skipped;
 }
 
 TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) { run_target_cases(target_cases); }
@@ -290,7 +335,8 @@ const TargetCase replacement_cases[] = {
     // The ACL entries in one line; "user.test" an attribute of the user's.
     {"ACL and user attributes kept, the group's rights not widened",
      "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -m u:1234:rw rodeza0.g &&"
-     " setfattr -n user.test -v hello rodeza0.g || exit 77",
+     " setfattr -n user.test -v hello rodeza0.g ||"
+     " cannot this file system keeps no ACL or user attributes",
      "rodeza0.g", "run", 0,
      "$known rodeza0.g && test \"$(getfacl -cn rodeza0.g | grep . | tr '\\n' ' ')\" ="
      " 'user::rw- user:1234:rw- group::r-- mask::rw- other::--- ' &&"
@@ -298,36 +344,46 @@ const TargetCase replacement_cases[] = {
      " ! getfattr -n user.visor-gcode.temporary rodeza0.g 2>/dev/null &&"
      " test \"$(entries)\" = rodeza0.g"},
     {"the directory's default ACL gives a replaced file nothing",
-     "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -d -m u:1234:rwx . || exit 77",
+     "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -d -m u:1234:rwx . ||"
+     " cannot this file system keeps no default ACL",
      "rodeza0.g", "run", 0,
      "$known rodeza0.g && test \"$(stat -c %a rodeza0.g)\" = 640 &&"
      " ! getfacl -cn rodeza0.g | grep -q 1234"},
     // What would refuse the final rename is said before generating. The
     // check takes the attribute away again, so that the directory goes.
-    {"append-only file", "printf previous >rodeza0.g && chattr +a rodeza0.g || exit 77",
+    {"append-only file", "printf previous >rodeza0.g && chattr +a rodeza0.g ||"
+     " cannot making a file append-only needs root and a file system that has it",
      "rodeza0.g", "run", 1,
      "(s=0; test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = rodeza0.g || s=1;"
      " chattr -a rodeza0.g; exit $s)",
      "n'accepte que des ajouts", "Fichier cr"},
-    {"immutable file", "printf previous >rodeza0.g && chattr +i rodeza0.g || exit 77",
+    {"immutable file", "printf previous >rodeza0.g && chattr +i rodeza0.g ||"
+     " cannot making a file immutable needs root and a file system that has it",
      "rodeza0.g", "run", 1,
      "(s=0; test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = rodeza0.g || s=1;"
      " chattr -i rodeza0.g; exit $s)",
      "rodeza0.g est immuable", "Fichier cr"},
-    {"immutable directory", "mkdir d && chattr +i d || exit 77", "d/rodeza0.g", "run", 1,
+    {"immutable directory", "mkdir d && chattr +i d ||"
+     " cannot making a directory immutable needs root and a file system that has it",
+     "d/rodeza0.g", "run", 1,
      "(s=0; test -z \"$(ls -A d)\" || s=1; chattr -i d; exit $s)", "d est immuable",
      "Fichier cr"},
     {"append-only directory, file to replace",
-     "mkdir d && printf previous >d/rodeza0.g && chattr +a d || exit 77", "d/rodeza0.g", "run", 1,
+     "mkdir d && printf previous >d/rodeza0.g && chattr +a d ||"
+     " cannot making a directory append-only needs root and a file system that has it",
+     "d/rodeza0.g", "run", 1,
      "(s=0; test \"$(cat d/rodeza0.g)\" = previous && test \"$(ls -A d)\" = rodeza0.g || s=1;"
      " chattr -a d; exit $s)",
      "n'accepte que des ajouts", "Fichier cr"},
-    {"append-only directory, new file", "mkdir d && chattr +a d || exit 77", "d/rodeza0.g", "run",
+    {"append-only directory, new file",
+     "mkdir d && chattr +a d ||"
+     " cannot making a directory append-only needs root and a file system that has it",
+     "d/rodeza0.g", "run",
      0, "(s=0; $known d/rodeza0.g && test \"$(ls -A d)\" = rodeza0.g || s=1; chattr -a d; exit $s)"},
     {"another user's file in a sticky directory",
-     "[ \"$(id -u)\" = 0 ] || exit 77; chmod 1777 . && printf previous >rodeza0.g &&"
-     " chmod 666 rodeza0.g",
-     "rodeza0.g", "setpriv --reuid=nobody --regid=nogroup --clear-groups sh -c \"$command\"", 1,
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a file to another user; } &&"
+     " nobody_can_run && chmod 1777 . && printf previous >rodeza0.g && chmod 666 rodeza0.g",
+     "rodeza0.g", "as_nobody", 1,
      "test \"$(cat rodeza0.g)\" = previous && test \"$(entries)\" = rodeza0.g",
      "appartient \xC3\xA0 un autre utilisateur", "Fichier cr"},
     {"missing directory", "", "zz/rodeza0.g", "run", 1, "test -z \"$(entries)\"",
@@ -353,10 +409,6 @@ TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
         << signal_name;
   }
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
 }
 
 TEST(CommandLineRun, RunningOutOfMemoryFailsCleanlyAtAnyLimit) {
@@ -386,7 +438,7 @@ TEST(CommandLineRun, RunningOutOfMemoryFailsCleanlyAtAnyLimit) {
           contains(errors, "visor-gcode: m\u00e9moire insuffisante; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9\n");
       out_of_memory_seen |= out_of_memory;
       EXPECT_TRUE(out_of_memory || contains(errors, "Cannot create thread.")) << errors;
-      EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
     }
     EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
   }

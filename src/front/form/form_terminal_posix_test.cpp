@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <random>
 #include <thread>
@@ -13,13 +14,16 @@
 
 #include <gtest/gtest.h>
 
+#include "e2e_support.h"
 #include "fake_host.h"
-#include "sha256.h"
 #include "test_support.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e_support::contains;
+using e2e_support::digest_of;
+using e2e_support::program;
 using test_support::known_file;
 using test_support::read_file;
 using test_support::run_shell;
@@ -60,10 +64,6 @@ std::string framed(const std::string& text, int characters) {
          "\u2502";
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // A detached tmux server of its own, with one pane that runs the program
 // in |directory| and then reports its exit status and whether the
 // terminal's modes came back as they were.
@@ -79,7 +79,7 @@ class TerminalSession {
     socket_ = "visor-form-" + std::to_string(process_tag) + "-" + std::to_string(sessions++);
     tmux_ = "tmux -L " + socket_ + " -f /dev/null";
     std::string program = "env LANG=" + locale + " LC_ALL=" + locale + " " + more_environment + " " +
-                          shell_quote(VISOR_GCODE_EXE) + redirection;
+                          e2e_support::program + redirection;
     std::string pane_command =
         // The shell outlives a Ctrl-C meant for the program, to report it.
         "trap : INT; before=$(stty -g); " + program +
@@ -126,14 +126,15 @@ class TerminalSession {
     return value;
   }
 
-  // Sends |signal_name| to the program alone, not to the shell around it.
+  // Sends |signal_name| to the program alone, not to the shell around it,
+  // and returns once the program has taken it.
   void signal_program(const std::string& signal_name) {
     run_shell("/", "pgrep -P \"$(" + tmux_ + " display -p -t form '#{pane_pid}')\" >" +
                        shell_quote(scratch_.file("pid")));
     std::string pid = read_file(scratch_.file("pid"));
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
     ASSERT_FALSE(pid.empty());
-    run_shell("/", "kill -" + signal_name + " " + pid);
+    e2e_support::signal_and_wait_until_taken(pid, signal_name);
   }
 
   void resize(int columns, int rows) {
@@ -211,13 +212,6 @@ const std::string time_line = "Dur\u00e9" "e estim\u00e9" "e:     11 h 42 min (s
 const std::string filament_line =
     "Filament:          23,39 m - 69,8 g de PLA 1,75 mm - hauteur 169,3 mm, 486 couches"
     " (la derni\u00e8re \u00e0 Z 169,30 mm)";
-
-std::string digest_of(const std::string& path) {
-  test_support::Sha256 digest;
-  std::string bytes = read_file(path);
-  digest.update(bytes.data(), bytes.size());
-  return digest.hex_digest();
-}
 
 // Types the three values, each once its prompt is there.
 void enter_values(TerminalSession& session, const std::string& calibration,
@@ -410,7 +404,7 @@ TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
   std::string exit_line = session.wait_for_exit(run_limit);
   EXPECT_EQ(exit_line, "visor-exit=130 modes=kept");
   EXPECT_TRUE(contains(session.screen(), "interrompu; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9"));
-  EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
   session.expect_terminal_restored();
 }
@@ -433,18 +427,32 @@ TEST(FormInTerminal, SignalsThatEndTheFormGiveTheTerminalBack) {
                  Case{"XCPU", false, "visor-exit=152 modes=kept", false}}) {
     SCOPED_TRACE(testing::Message() << c.signal_name << (c.during_run ? " during the run" : ""));
     TempDir dir;
-    run_shell(dir.path(), "printf previous >rodeza0.g");
+    // During the run the file is a pipe that the test holds: the run
+    // cannot end before the signal, however fast the machine.
+    std::optional<e2e_support::HeldReader> reader;
+    if (c.during_run) {
+      reader.emplace(dir.file("rodeza0.g"));
+      ASSERT_TRUE(reader->started());
+    } else {
+      run_shell(dir.path(), "printf previous >rodeza0.g");
+    }
     TerminalSession session(dir.path(), 120, 30);
     ASSERT_TRUE(session.started());
     if (c.during_run) {
       enter_values(session, "0", "200", "230");
-      session.wait_for_text("Ecriture gcode:   G");
+      ASSERT_TRUE(reader->wait_for_writer());
     } else {
       session.wait_for_text(calibration_prompt);
     }
     session.signal_program(c.signal_name);
+    if (c.during_run) reader->release();
     EXPECT_EQ(session.wait_for_exit(run_limit), c.exit_line);
-    EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+    if (c.during_run) {
+      EXPECT_LT(reader->received().size(), known_file().bytes);
+      EXPECT_EQ(run_shell(dir.path(), "test -p rodeza0.g"), 0);
+    } else {
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
+    }
     if (c.stop_request) {
       EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     }
@@ -489,7 +497,7 @@ TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
     TempDir dir;
     const std::string limit = "ulimit -v " + std::to_string(mib * 1024);
     // Below what it takes to load and reach main, nothing can be done.
-    if (run_shell(dir.path(), "(" + limit + "; exec " + shell_quote(VISOR_GCODE_EXE) +
+    if (run_shell(dir.path(), "(" + limit + "; exec " + program +
                                   " --version) >/dev/null") != 0)
       continue;
     run_shell(dir.path(), "printf previous >rodeza0.g");
@@ -519,7 +527,7 @@ TEST(FormInTerminal, RunningOutOfMemoryGivesTheTerminalBack) {
       out_of_memory_seen |= contains(
           shown, "m\u00e9moire insuffisante; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9");
       EXPECT_TRUE(contains(shown, "visor-gcode: ")) << shown;
-      EXPECT_EQ(read_file(dir.file("rodeza0.g")), "previous");
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
     }
     EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
     session.expect_terminal_restored();
@@ -660,7 +668,7 @@ TEST(FormWithoutTerminal, SaysSoAndPointsToTheCommandLine) {
   TempDir dir;
   std::string errors;
   // A new session has no controlling terminal.
-  int status = run_shell(dir.path(), "setsid -w " + shell_quote(VISOR_GCODE_EXE), &errors);
+  int status = run_shell(dir.path(), "setsid -w " + program, &errors);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(contains(errors, "terminal")) << errors;
   EXPECT_TRUE(contains(errors, "visor-gcode --help")) << errors;

@@ -77,7 +77,7 @@ TEST_F(NamedTemporary, ALaterRunRemovesWhatAKilledOneLeftButNotALiveOne) {
   other.discard();
   ASSERT_TRUE(live.write("G28\n", 4));
   ASSERT_TRUE(live.commit()) << live.failure().reason;
-  EXPECT_EQ(read_file(target), "G28\n");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "G28\n");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
   // The temporary's mark stays behind with the temporary.
   EXPECT_LT(getxattr(target.c_str(), "user.visor-gcode.temporary", nullptr, 0), 0);
@@ -149,7 +149,7 @@ TEST(OutputFile, TheSweepRemovesOnlyTemporariesOfOurs) {
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     struct stat entry;
     EXPECT_EQ(lstat(dir.file(c.entry).c_str(), &entry) != 0, c.removed);
-    EXPECT_EQ(read_file(target), "previous");
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "previous");
   }
 }
 
@@ -213,7 +213,7 @@ TEST_F(NamedTemporary, TheTemporaryNameFitsBesideTheLongestName) {
   }
   ASSERT_TRUE(file.write("G90\n", 4));
   ASSERT_TRUE(file.commit()) << file.failure().reason;
-  EXPECT_EQ(read_file(target), "G90\n");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "G90\n");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{name});
 }
 
@@ -232,7 +232,7 @@ TEST(OutputFile, AStopBeforeTheFileIsInPlaceCancelsIt) {
         std::_Exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
-  EXPECT_EQ(read_file(target), "previous");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 

@@ -23,9 +23,10 @@ TEST(OutputFile, ReplacesTheTargetOnlyOnCommit) {
   std::string big(OutputFile::buffer_size + 123, 'x');  // more than one buffer
   ASSERT_TRUE(file.write("G90\n", 4));
   ASSERT_TRUE(file.write(big.data(), big.size()));
-  EXPECT_EQ(read_file(target), "previous");  // nobody sees a partial file
+  // Nobody sees a partial file.
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "previous");
   ASSERT_TRUE(file.commit()) << file.failure().reason;
-  EXPECT_EQ(read_file(target), "G90\n" + big);
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "G90\n" + big);
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
@@ -38,7 +39,7 @@ TEST(OutputFile, DiscardKeepsThePreviousFileAndLeavesNothing) {
     ASSERT_TRUE(file.open(target));
     file.write("G90\n", 4);
   }  // destroyed without commit
-  EXPECT_EQ(read_file(target), "previous");
+  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
