@@ -123,7 +123,7 @@ CommandLine settled(OptionParse& parse) {
   command.action = CommandLine::Action::generate;
 
   // Without --print or --send, --from has nothing to do with the file.
-  if (command.from_path && !command.send.url)
+  if (command.from_path && !command.send.given())
     return refuse("visor-gcode: --from va avec --print PORT ou --send URL");
   if (no_field_given(parse) && settle_without_values(command)) {
     if (std::string conflict = send_conflict(command); !conflict.empty())
