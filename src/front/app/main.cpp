@@ -14,6 +14,7 @@
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
 #include "settings/config_load.h"
+#include "settings/config_location.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int run(const std::vector<std::string>& arguments) {
     case front::CommandLine::Action::print_file:
       return front::run_print_from_file(command);
     case front::CommandLine::Action::help:
-      return front::output_status(platform::write_output_text(front::usage_text()));
+      return front::output_status(platform::write_output_text(front::usage_text(settings::config_place())));
     case front::CommandLine::Action::version:
       return front::output_status(platform::write_output_text(front::version_text()));
     case front::CommandLine::Action::refuse:
