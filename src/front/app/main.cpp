@@ -52,7 +52,8 @@ int run(const std::vector<std::string>& arguments) {
     case front::CommandLine::Action::print_file:
       return front::run_print_from_file(command);
     case front::CommandLine::Action::help:
-      return front::output_status(platform::write_output_text(front::usage_text(settings::config_place())));
+      return front::output_status(
+          platform::write_output_text(front::usage_text(settings::config_place())));
     case front::CommandLine::Action::version:
       return front::output_status(platform::write_output_text(front::version_text()));
     case front::CommandLine::Action::refuse:
