@@ -123,13 +123,13 @@ class CommandLineWatch final : public printer::PrintObserver {
 
 }  // namespace
 
-int list_ports_command() {
+int list_ports_command(const settings::Config& config) {
   std::vector<platform::FoundSerialPort> found = platform::find_serial_ports("");
   if (found.empty()) {
     write_error_line("aucun port série trouvé (l'imprimante est-elle branchée ?)"_latin1);
     return 0;
   }
-  return output_status(platform::write_output_text(ports_listing(found)));
+  return output_status(platform::write_output_text(ports_listing(found, config)));
 }
 
 bool open_print_port(const PrintOptions& options, platform::SerialPort& port) {

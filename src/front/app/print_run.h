@@ -4,11 +4,13 @@
 
 #include "front/cli/command_line.h"
 #include "platform/serial/serial_port.h"
+#include "settings/config.h"
 
 namespace front {
 
-// --ports: the ports found, one a line, on standard output.
-int list_ports_command();
+// --ports: the ports found, one a line, on standard output, each with the
+// printers of |config| at it.
+int list_ports_command(const settings::Config& config);
 
 // Opens the port of --print (resolving "auto"), before anything is
 // generated; false after a message on standard error.

@@ -50,11 +50,21 @@ class SendExe : public testing::Test {
     Run result;
     result.status = test_support::run_shell(
         work_.path(),
-        "env -u VISOR_API_KEY " + environment + " " + shell_quote(VISOR_GCODE_EXE) + " " +
+        // The configuration file is the test's own, never the user's.
+        "env -u VISOR_API_KEY XDG_CONFIG_HOME=" + shell_quote(work_.path()) + " " +
+            environment + " " + shell_quote(VISOR_GCODE_EXE) + " " +
             arguments + " >" + shell_quote(out),
         &result.errors);
     result.output = read_file(out);
     return result;
+  }
+
+  // The configuration file the program reads, only its owner may write it.
+  void write_config(const std::string& text) {
+    ::mkdir(work_.file("visor-gcode").c_str(), 0700);
+    std::string path = work_.file("visor-gcode/config");
+    test_support::write_file(path, text);
+    ::chmod(path.c_str(), 0600);
   }
 
   std::string stored(const std::string& behaviour, const std::string& name = "visor.g") {
@@ -235,6 +245,36 @@ TEST_F(SendExe, CommandLinesThatAreRefused) {
     EXPECT_EQ(result.status, 2) << result.errors;
     EXPECT_EQ(result.errors.find("secret"), std::string::npos);
   }
+}
+
+// --send NAME: the host's URL, kind, storage and key file from the file.
+TEST_F(SendExe, SendsToAHostNamedInTheConfigurationFile) {
+  std::string key_file = work_.file("key");
+  test_support::write_file(key_file, std::string(api_key) + "\n");
+  ::chmod(key_file.c_str(), 0600);
+  write_config("[host atelier]\nurl = " + url("prusalink") +
+               "\nkind = prusalink\nstorage = usb\napi-key-file = " + key_file + "\n");
+  Run sent = run("", "--send atelier --from " + shell_quote(file_) + " --json");
+  EXPECT_EQ(sent.status, 0) << sent.errors;
+  EXPECT_NE(sent.output.find(R"("kind":"prusalink","remote_path":"/usb/visor.g")"),
+            std::string::npos)
+      << sent.output;
+  EXPECT_EQ(stored("prusalink"), read_file(file_));
+
+  Run unknown = run("", "--send bureau --from " + shell_quote(file_));
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_TRUE(unknown.errors.starts_with("visor-gcode: --send: ")) << unknown.errors;
+  EXPECT_NE(unknown.errors.find(work_.file("visor-gcode/config")), std::string::npos)
+      << unknown.errors;
+
+  // A broken file refuses the lines that name an entry, never the others.
+  write_config("[host atelier]\nurl = " + url("octoprint") + "\nprot = 80\n");
+  Run broken = run("", "--send atelier --from " + shell_quote(file_));
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_NE(broken.errors.find("ligne 3"), std::string::npos) << broken.errors;
+  Run by_url = run(std::string("VISOR_API_KEY=") + api_key,
+                   "--send " + url("octoprint") + " --from " + shell_quote(file_));
+  EXPECT_EQ(by_url.status, 0) << by_url.errors;
 }
 
 // The whole way: the file generated, then sent, its bytes the known ones.

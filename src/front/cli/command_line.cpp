@@ -11,15 +11,29 @@
 
 namespace front {
 
+namespace {
+
+std::string config_file_line(const std::optional<settings::ConfigPlace>& place) {
+  if (!place)
+    return "NOM : une section du fichier de configuration (ici aucun : ni XDG_CONFIG_HOME "
+           "ni HOME)\n";
+  return "NOM : une section [printer NOM] ou [host NOM] de " + platform::shown_name(place->shown) +
+         "\n";
+}
+
+}  // namespace
+
 // Put together when asked, not before main: nothing may run out of memory
 // where it could not be reported.
-std::string usage_text() {
+std::string usage_text(const std::optional<settings::ConfigPlace>& config_place) {
   return std::string(
     "Utilisation : visor-gcode\n"
     "         ou : visor-gcode --calibration MM --temperature °C --speed MM/MIN\n"
-    "                          [--output FICHIER] [--json] [--dry-run] [--print PORT]\n"
-    "         ou : visor-gcode --print PORT [--baud N] --from FICHIER\n"
-    "         ou : visor-gcode [les trois valeurs] --send URL [--from FICHIER] [--start]\n"
+    "                          [--output FICHIER] [--json] [--dry-run]\n"
+    "                          [--print PORT|NOM]\n"
+    "         ou : visor-gcode --print PORT|NOM [--baud N] --from FICHIER\n"
+    "         ou : visor-gcode [les trois valeurs] --send URL|NOM [--from FICHIER]\n"
+    "                          [--start]\n"
     "         ou : visor-gcode --ports\n"
     "         ou : visor-gcode -h | --help | -V | --version\n"
     "\n"
@@ -30,7 +44,7 @@ std::string usage_text() {
     "filament et la hauteur.\n"
     "\n"
     "Options :\n"_latin1 +
-    options_help() +
+    options_help() + "\n" + config_file_line(config_place) +
     "\n"
     "Exemples :\n"
     "  visor-gcode --calibration 0 --temperature 200 --speed 230\n"
@@ -123,7 +137,7 @@ CommandLine settled(OptionParse& parse) {
   command.action = CommandLine::Action::generate;
 
   // Without --print or --send, --from has nothing to do with the file.
-  if (command.from_path && !command.send.url)
+  if (command.from_path && !command.send.given())
     return refuse("visor-gcode: --from va avec --print PORT ou --send URL");
   if (no_field_given(parse) && settle_without_values(command)) {
     if (std::string conflict = send_conflict(command); !conflict.empty())

@@ -7,6 +7,7 @@
 #include "front/jobs/print_options.h"
 #include "front/jobs/run_generation.h"
 #include "front/jobs/send_options.h"
+#include "settings/config_location.h"
 #include "toolpath/entered_values.h"
 
 namespace front {
@@ -36,7 +37,9 @@ struct CommandLine {
 
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
-std::string usage_text();
+// --help; |config_place| is this system's configuration file, none when it
+// has no place for one.
+std::string usage_text(const std::optional<settings::ConfigPlace>& config_place);
 
 // The output name that means standard output.
 constexpr char standard_output_name[] = "-";

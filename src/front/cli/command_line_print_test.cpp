@@ -80,5 +80,22 @@ TEST(AutomaticPort, TakesTheOnlyPortAndCountsALinkWithItsDeviceOnce) {
   EXPECT_NE(error.find("/dev/ttyUSB0"), std::string::npos) << error;
 }
 
+// --ports: a printer of the file beside the port it names, by the link or
+// by the device behind it.
+TEST(PortsListing, NamesTheConfiguredPrintersAtEachPort) {
+  settings::Config config;
+  config.printers = {{"atelier", "/dev/ttyUSB0", 250000},
+                     {"garage", "/dev/serial/by-id/usb-Magis-if00", {}},
+                     {"ailleurs", "/dev/ttyACM3", {}}};
+  std::vector<platform::FoundSerialPort> found = {
+      {"/dev/serial/by-id/usb-Magis-if00", "/dev/ttyUSB0"}, {"/dev/ttyUSB0", ""},
+      {"/dev/ttyACM0", ""}};
+  EXPECT_EQ(ports_listing(found, config),
+            "\x01/dev/serial/by-id/usb-Magis-if00\x02 -> \x01/dev/ttyUSB0\x02  "
+            "(\x01" "atelier\x02, \x01garage\x02)\n"
+            "\x01/dev/ttyUSB0\x02  (\x01" "atelier\x02)\n"
+            "\x01/dev/ttyACM0\x02\n");
+}
+
 }  // namespace
 }  // namespace front

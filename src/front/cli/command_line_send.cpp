@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "settings/target_names.h"
 #include "text/latin1_literal.h"
 
 namespace front {
@@ -26,6 +27,11 @@ std::string take_send(const Option& option, const std::string_view* value, Optio
   parse.command.print.send_given = true;
   if (!value)
     return needs_value(option.name, "l'adresse de l'hôte (http://... ou https://...)"_latin1);
+  // A configured host's name is looked up once the line is read.
+  if (!value->empty() && !settings::names_a_url(*value)) {
+    parse.command.send.host_name = std::string(*value);
+    return {};
+  }
   upload::HostUrlParse url = upload::parse_host_url(*value);
   if (!url.url) return "visor-gcode: --send: " + url.error;
   parse.command.send.url = url.url;
@@ -55,9 +61,9 @@ std::string take_storage(const Option& option, const std::string_view* value,
                          OptionParse& parse) {
   SendOptions& send = parse.command.send;
   send.others_given = true;
-  if (!value || value->empty() || value->find('/') != std::string_view::npos)
-    return needs_value(option.name, "un nom de stockage PrusaLink (usb, sdcard...)");
+  if (!value || !is_storage_name(*value)) return needs_value(option.name, storage_name_wanted);
   send.storage = std::string(*value);
+  send.storage_given = true;
   return {};
 }
 
@@ -86,17 +92,17 @@ std::string take_stall_seconds(const Option& option, const std::string_view* val
 }
 
 bool settle_without_values(CommandLine& command) {
-  if (!command.send.url) return false;
+  if (!command.send.given()) return false;
   command.action = command.from_path ? CommandLine::Action::send : CommandLine::Action::form;
   return true;
 }
 
 std::string send_conflict(const CommandLine& command) {
   const SendOptions& send = command.send;
-  if (!send.url && send.others_given)
+  if (!send.given() && send.others_given)
     return "visor-gcode: --start, --host-kind, --storage, --api-key-file et --cacert "
            "vont avec --send URL";
-  if (!send.url) return {};
+  if (!send.given()) return {};
   if (command.from_path && command.action == CommandLine::Action::generate)
     return "visor-gcode: --from envoie un fichier existant: sans les trois valeurs, "
            "rien n'est généré"_latin1;

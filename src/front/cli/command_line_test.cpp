@@ -140,13 +140,18 @@ TEST(CommandLine, HelpAndVersion) {
 
 // The usage in the French form, with what a user needs to write a command.
 TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
-  EXPECT_TRUE(usage_text().starts_with("Utilisation : visor-gcode\n")) << usage_text();
+  const std::string usage_text = front::usage_text(settings::ConfigPlace{
+      "/home/ana/.config/visor-gcode/config", "~/.config/visor-gcode/config"});
+  EXPECT_TRUE(usage_text.starts_with("Utilisation : visor-gcode\n")) << usage_text;
   for (const char* part : {"en mm, de -40 à 200"_latin1, "en °C, de 170 à 270"_latin1,
                            "en mm/min, de 80 à 600"_latin1, "Exemples :\n",
                            "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
                            "Codes de retour :\n", "  2  ligne de commande refusée\n"_latin1,
-                           "-V, --version", "  --  "})
-    EXPECT_NE(usage_text().find(part), std::string::npos) << part;
+                           "-V, --version", "  --  ", "--print PORT|NOM", "--send URL|NOM",
+                           "de \x01~/.config/visor-gcode/config\x02\n"})
+    EXPECT_NE(usage_text.find(part), std::string::npos) << part;
+  EXPECT_NE(front::usage_text(std::nullopt).find("ni XDG_CONFIG_HOME ni HOME"),
+            std::string::npos);
 }
 
 TEST(CommandLine, DoubleDashEndsTheOptionsAndStrayArgumentsAreNamedSo) {

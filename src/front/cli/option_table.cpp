@@ -64,9 +64,10 @@ constexpr Option options[] = {
     // For the benchmark, to measure what the summary costs.
     {.name = "--no-summary", .group = generation, .take = take_no_summary},
 
-    {.name = "--print", .value_name = "PORT", .group = printing, .take = take_print,
+    {.name = "--print", .value_name = "PORT|NOM", .group = printing, .take = take_print,
      .help = "imprime le fichier sur l'imprimante branchée à PORT\n"
-             "(/dev/ttyUSB0, COM3; auto: le seul port trouvé)"_latin1},
+             "(/dev/ttyUSB0, COM3; auto: le seul port trouvé)\n"
+             "ou sur l'imprimante NOM du fichier de configuration"_latin1},
     {.name = "--baud", .value_name = "N", .group = printing, .take = take_baud,
      .help = "vitesse du port, 115200 par défaut (souvent 250000)"_latin1},
     // Printing's with --print, the sending's without (its second row).
@@ -75,11 +76,13 @@ constexpr Option options[] = {
     {.name = "--log", .value_name = "FICHIER", .group = printing, .take = take_log,
      .help = "avec --print: note tout l'échange avec l'imprimante"_latin1},
     {.name = "--ports", .group = printing, .take = take_ports,
-     .help = "liste les ports série trouvés"_latin1},
+     .help = "liste les ports série trouvés, chacun avec les\n"
+             "imprimantes du fichier de configuration qui le nomment"_latin1},
 
-    {.name = "--send", .value_name = "URL", .group = sending, .take = take_send,
+    {.name = "--send", .value_name = "URL|NOM", .group = sending, .take = take_send,
      .help = "envoie ensuite le fichier à l'hôte d'impression URL\n"
-             "(OctoPrint, Moonraker ou PrusaLink; http:// ou https://);\n"
+             "(OctoPrint, Moonraker ou PrusaLink; http:// ou https://)\n"
+             "ou à l'hôte NOM du fichier de configuration;\n"
              "sans les trois valeurs, le formulaire les demande"_latin1},
     {.name = "--from", .value_name = "FICHIER", .group = sending, .take = take_from,
      .help = "envoie ce fichier-là au lieu d'en générer un"_latin1},

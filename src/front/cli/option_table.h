@@ -22,7 +22,6 @@ enum class OptionGroup { generation, printing, sending, program };
 struct OptionParse {
   CommandLine command;
   bool field_given[3] = {false, false, false};
-  bool baud_given = false;
   bool log_given = false;
   // Any argument that is not one of printing's: --ports and printing's
   // --from go alone.

@@ -33,7 +33,7 @@ std::string take_baud(const Option& option, const std::string_view* value, Optio
     return "visor-gcode: --baud: \"" + std::string(text) +
            "\" n'est pas une vitesse (un nombre de bauds, par exemple 115200 ou 250000)";
   parse.command.print.baud = baud;
-  parse.baud_given = true;
+  parse.command.print.baud_given = true;
   return {};
 }
 
@@ -80,7 +80,7 @@ std::string printing_conflict(const OptionParse& parse) {
   const PrintOptions& options = parse.command.print;
   if (options.list_ports && (options.print || parse.others_given))
     return "visor-gcode: --ports s'emploie seul";
-  if (!options.print && (parse.baud_given || parse.log_given))
+  if (!options.print && (options.baud_given || parse.log_given))
     return "visor-gcode: --baud et --log vont avec --print";
   if (options.print && options.send_given)
     return "visor-gcode: --print et --send ne vont pas ensemble: imprimez ici ou "

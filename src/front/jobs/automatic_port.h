@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/serial/serial_port.h"
+#include "settings/config.h"
 
 namespace front {
 
 // The ports as --ports lists them: one a line, a link with the device it
-// names.
-std::string ports_listing(const std::vector<platform::FoundSerialPort>& found);
+// names, then the printers of |config| that name it ("  (atelier)").
+std::string ports_listing(const std::vector<platform::FoundSerialPort>& found,
+                          const settings::Config& config);
 
 // --print auto: the only printer found. A link and the device it names are
 // one port (the link is taken: it stays the same across replugging). None or

@@ -9,9 +9,12 @@ namespace front {
 
 struct PrintOptions {
   bool list_ports = false;  // --ports
-  bool print = false;       // --print PORT
-  std::string port;         // as given; "auto" takes the only one found
+  bool print = false;       // --print PORT|NAME
+  // As given: a port ("auto" takes the only one found) or a configured
+  // printer's name, which settle_named_targets turns into its port.
+  std::string port;
   int baud = 115200;
+  bool baud_given = false;  // --baud, which goes over the printer's own
   bool from_given = false;  // --from FILE: an existing file, no generation
   std::string from_path;
   std::string log_path;     // --log FILE; empty: none
