@@ -87,20 +87,20 @@ TEST(NamedTargets, HostByNameUnderTheCommandLinesOptions) {
   ASSERT_EQ(settle_named_targets(file, print, send), "");
   ASSERT_TRUE(send.url);
   EXPECT_EQ(send.url->shown(), "http://192.168.1.20/octoprint");
-  EXPECT_EQ(send.kind, upload::HostKind::octoprint);
+  EXPECT_EQ(send.kind, *upload::kind_from_word("octoprint"));
   EXPECT_EQ(send.storage, "sdcard");
   EXPECT_EQ(send.api_key_file, "/home/ana/.config/visor-gcode/bureau.key");
   EXPECT_EQ(send.ca_file, "/etc/ssl/bureau.pem");
 
   SendOptions given;
   given.host_name = "bureau";
-  given.kind = upload::HostKind::prusalink;
+  given.kind = *upload::kind_from_word("prusalink");
   given.storage = "usb";
   given.storage_given = true;
   given.api_key_file = "/tmp/key";
   given.ca_file = "/tmp/ca.pem";
   ASSERT_EQ(settle_named_targets(file, print, given), "");
-  EXPECT_EQ(given.kind, upload::HostKind::prusalink);
+  EXPECT_EQ(given.kind, *upload::kind_from_word("prusalink"));
   EXPECT_EQ(given.storage, "usb");
   EXPECT_EQ(given.api_key_file, "/tmp/key");
   EXPECT_EQ(given.ca_file, "/tmp/ca.pem");
