@@ -12,7 +12,7 @@ configure_log=$(mktemp)
 trap 'rm -f "$configure_log"' EXIT
 
 if ! cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" \
+    -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" -DBUILD_TESTING=ON \
     -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}" >"$configure_log" 2>&1; then
   cat "$configure_log" >&2
   exit 1

@@ -12,9 +12,11 @@ cd "$(dirname "$0")/.."
 jobs=${VISOR_JOBS:-$(nproc)}
 export VISOR_TEST_JOBS=$jobs
 
+# The tests are asked for each time: a tree that scripts/run.sh configured
+# first has them off in its cache.
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
 }
 
 run_ctest() {
