@@ -4,7 +4,9 @@
 #   bash scripts/test.sh --all    the whole matrix, step by step (see steps below)
 #   bash scripts/test.sh --all STEP...   only the named steps of the matrix
 # Each step runs in its own subshell; a failed step does not stop the ones
-# after it. A results list ends the run, which fails if any step failed.
+# after it. A step that exits 77 could not run here and is skipped (the
+# moonraker step without its server, outside CI). A results list ends the
+# run, which fails if any step failed.
 # VISOR_JOBS sets the parallel jobs of builds and tests (default: nproc).
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -75,7 +77,7 @@ step_packages() {
 }
 
 # Sending to a real printer host: Moonraker, in a private network namespace,
-# with the optimised tree's program.
+# with the optimised tree's program. Skipped without the server, but in CI.
 step_moonraker() {
   bash scripts/moonraker-test.sh build
 }
@@ -121,6 +123,8 @@ run_steps() {
     status=$?
     if ((status == 0)); then
       results+=("ok  $step  ($((SECONDS - started)) s)")
+    elif ((status == 77)); then
+      results+=("skipped  $step  (it says why above)")
     else
       results+=("FAILED  $step  ($((SECONDS - started)) s, status $status)")
       failed=1
