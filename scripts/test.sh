@@ -10,6 +10,7 @@
 # VISOR_JOBS sets the parallel jobs of builds and tests (default: nproc).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/trees.sh
 
 jobs=${VISOR_JOBS:-$(nproc)}
 export VISOR_TEST_JOBS=$jobs
@@ -26,10 +27,12 @@ run_ctest() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
 
+# The amd64 tree, built as its package is (scripts/trees.sh).
 step_build() {
   bash scripts/setup-deps.sh &&
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release &&
-    run_ctest build
+    configure_tree amd64 -DBUILD_TESTING=ON >/dev/null &&
+    cmake --build "$(tree_dir amd64)" -j "$jobs" &&
+    run_ctest "$(tree_dir amd64)"
 }
 
 # The threaded modules (the channel, the placement, the platform, the generator) under
