@@ -15,11 +15,13 @@ source scripts/trees.sh
 jobs=${VISOR_JOBS:-$(nproc)}
 export VISOR_TEST_JOBS=$jobs
 
-# The tests are asked for each time: a tree that scripts/run.sh configured
-# first has them off in its cache.
+# An instrumented tree, with its tests (asked for each time: a cached
+# BUILD_TESTING=OFF would hide them). It builds only the tests and what they
+# start: the benchmarks measure the optimised program, not this one.
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" --target tests/all
 }
 
 run_ctest() {
