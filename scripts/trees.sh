@@ -8,7 +8,7 @@
 
 tree_dir() {
   case $1 in
-    amd64) echo build ;;
+    amd64) echo "${VISOR_AMD64_BUILD_DIR:-build}" ;;
     arm64) echo "${VISOR_ARM64_BUILD_DIR:-build-arm64}" ;;
     armhf) echo build-armhf ;;
     win64) echo "${VISOR_WIN_BUILD_DIR:-build-win}" ;;
@@ -36,9 +36,12 @@ tree_arguments() {
   tree_args+=("-DCMAKE_CXX_FLAGS=$cppflags $cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$ldflags")
 }
 
+# A new tree is a Ninja one; a tree made otherwise (cmake -B build) keeps
+# its generator, which CMake cannot change.
 configure_tree() {
-  local arch=$1 dir
+  local arch=$1 dir generator=(-G Ninja)
   shift
-  dir=$(tree_dir "$arch") && tree_arguments "$arch" &&
-    cmake -S . -B "$dir" -G Ninja "${tree_args[@]}" "$@"
+  dir=$(tree_dir "$arch") && tree_arguments "$arch" || return
+  [[ -f $dir/CMakeCache.txt ]] && generator=()
+  cmake -S . -B "$dir" "${generator[@]}" "${tree_args[@]}" "$@"
 }
