@@ -7,7 +7,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ ${1:-} == --upload ]]; then exec bash "$root/scripts/bench-upload.sh" "${@:2}"; fi
 bash "$root/scripts/setup-deps.sh"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# The tested tree, as its package is built (printer-sim, which --print
+# drives, is one of the tests' programs).
+(cd "$root" && source scripts/trees.sh && configure_tree amd64 -DBUILD_TESTING=ON >/dev/null)
 if [ "${1:-}" = "--print" ]; then
   cmake --build "$root/build" --target visor-gcode printer-sim >/dev/null
   exec bash "$root/bench/print_bench.sh" "$root/build"

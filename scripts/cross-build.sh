@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Cross-builds the program and its test executables with a toolchain file;
-# quiet unless configuring fails. scripts/windows-build.sh and
-# scripts/arm64-build.sh name the toolchain and the tree.
-#   bash scripts/cross-build.sh TOOLCHAIN-FILE BUILD-DIR [extra cmake --build arguments]
+# Cross-builds the program and its test executables into an architecture's
+# tree (scripts/trees.sh), configured as its package is; quiet unless
+# configuring fails. scripts/windows-build.sh and scripts/arm64-build.sh name
+# the architecture.
+#   bash scripts/cross-build.sh ARCH [extra cmake --build arguments]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/trees.sh
 
-toolchain=$1 build_dir=$2
-shift 2
+arch=$1
+shift
 configure_log=$(mktemp)
 trap 'rm -f "$configure_log"' EXIT
 
-if ! cmake -S . -B "$build_dir" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$PWD/$toolchain" \
-    -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}" >"$configure_log" 2>&1; then
+if ! configure_tree "$arch" -DBUILD_TESTING=ON >"$configure_log" 2>&1; then
   cat "$configure_log" >&2
   exit 1
 fi
-cmake --build "$build_dir" "$@"
+cmake --build "$(tree_dir "$arch")" "$@"

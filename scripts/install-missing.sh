@@ -4,11 +4,11 @@
 # runs apt-get itself; another user needs sudo, which is then asked for the
 # install only. A package of another architecture (libncurses-dev:armhf)
 # adds that architecture to dpkg first.
-#   bash scripts/install-missing.sh [--quiet] PACKAGE...
+# It says what it installs and how much first, then shows apt's progress,
+# all on standard error: scripts/run.sh keeps standard output for the program.
+#   bash scripts/install-missing.sh PACKAGE...
 set -euo pipefail
-
-say=true
-if [[ ${1:-} == --quiet ]]; then say=false; shift; fi
+exec 1>&2
 
 as_root() {
   if [[ $(id -u) -eq 0 ]]; then
@@ -49,20 +49,44 @@ done
 apt_get() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 "$@"
 }
+refresh() {
+  echo "install-missing: mise à jour de la liste des paquets"
+  apt_get update -qq
+  refreshed=true
+}
 
 refreshed=false
 for arch in $(printf '%s\n' "${architectures[@]}" | sort -u); do
   echo "install-missing: ajout de l'architecture $arch (ses bibliothèques)"
   as_root dpkg --add-architecture "$arch"
-  refreshed=true
 done
-$refreshed && apt_get update -qq >/dev/null
+((${#architectures[@]} == 0)) || refresh
 
-$say && echo "install-missing: installation de ${missing[*]}"
-install_quietly() { apt_get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; }
-# The package lists may be missing or stale: refresh them once and try again.
-if ! install_quietly 2>/dev/null; then
-  if $refreshed; then install_quietly; exit 0; fi
-  apt_get update -qq >/dev/null
-  install_quietly
+# What apt would fetch, asked without root: the packages with what they
+# bring, the download and the space on disk. Missing or stale package lists
+# fail here: refresh them once.
+plan() {
+  LC_ALL=C apt-get install --print-uris -y --no-install-recommends "${missing[@]}" 2>&1
+}
+if ! summary=$(plan); then
+  if $refreshed; then echo "$summary"; exit 1; fi
+  refresh
+  summary=$(plan) || { echo "$summary"; exit 1; }
+fi
+count=$(sed -n 's/.* \([0-9]\+\) newly installed.*/\1/p' <<<"$summary")
+download=$(sed -n 's|^Need to get \([^/ ]* [^/ ]*\).*|\1|p' <<<"$summary")
+disk=$(sed -n 's/^After this operation, \(.*\) of additional disk space.*/\1/p' <<<"$summary")
+echo "install-missing: installation de ${missing[*]}"
+echo "install-missing: ${count:-?} paquets avec leurs dépendances :" \
+  "${download:-0 B} à télécharger, ${disk:-0 B} sur le disque"
+
+# apt's own progress: dpkg's bar on a terminal, a line a step in a log.
+progress=(-q)
+[[ -t 1 ]] && progress=(-o Dpkg::Progress-Fancy=1)
+install() { apt_get install -y --no-install-recommends "${progress[@]}" "${missing[@]}"; }
+# Lists older than the mirror fetch files it no longer has: refresh once.
+if ! install; then
+  $refreshed && exit 1
+  refresh
+  install
 fi

@@ -23,10 +23,12 @@ as_root() {
 }
 
 source scripts/known-file.sh
+source scripts/trees.sh
 expected_sha256=$(known_file_value sha256)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-package/amd64/CMakeCache.txt 2>/dev/null || true)
+amd64_tree=$(tree_dir amd64)
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$amd64_tree/CMakeCache.txt" 2>/dev/null || true)
 if [[ -z $version ]]; then
-  echo "package-test: FAIL: no build-package/amd64; run scripts/package.sh first"
+  echo "package-test: FAIL: no $amd64_tree/CMakeCache.txt; run scripts/package.sh first"
   exit 1
 fi
 win_zip=dist/visor-gcode-${version}-win64.zip

@@ -1,40 +1,35 @@
 #!/usr/bin/env bash
-# Builds the packages from fresh trees into dist/, through CPack:
+# Builds the packages into dist/, through CPack, each from its
+# architecture's tree (scripts/trees.sh: build, build-arm64, build-armhf,
+# build-win), configured as the package wants it; trees that the tests
+# built are up to date and only packaged:
 #   visor-gcode_<version>_amd64.deb, visor-gcode_<version>_arm64.deb,
 #   visor-gcode_<version>_armhf.deb, visor-gcode-<version>-win64.zip
-# and checks each Debian package with lintian.
+# and checks each Debian package with lintian. It needs no GoogleTest: a
+# fresh tree is configured without the tests.
 #   bash scripts/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/trees.sh
 
+bash scripts/setup-deps.sh build
 bash scripts/setup-package.sh
 bash scripts/setup-windows.sh
 
 jobs=${VISOR_JOBS:-$(nproc)}
-trees=build-package
-rm -rf "$trees" dist
-mkdir -p "$trees" dist
+rm -rf dist
+mkdir -p dist
 
-# Debian's own compiler flags for its packages (hardening included), less its
-# optimisation and debug information: the build type gives those.
-debian_flags() {
-  local arch=$1 cppflags cxxflags
-  export DEB_HOST_ARCH=$arch DEB_BUILD_MAINT_OPTIONS=hardening=+all
-  export DEB_CXXFLAGS_MAINT_STRIP="-g -O2"
-  cppflags=$(dpkg-buildflags --get CPPFLAGS)
-  cxxflags=$(dpkg-buildflags --get CXXFLAGS)
-  debian_cmake_flags=("-DCMAKE_CXX_FLAGS=$cppflags $cxxflags"
-                      "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)")
-  unset DEB_HOST_ARCH DEB_BUILD_MAINT_OPTIONS DEB_CXXFLAGS_MAINT_STRIP
-}
-
-# package TREE [cmake arguments]: configures and builds TREE without its
-# tests, and lets CPack put the package in dist/.
+# package ARCH: configures and builds the tree, and lets CPack put the
+# package in dist/.
 package() {
-  local tree=$trees/$1; shift
-  echo "== package: $tree"
-  local log=$tree.log
-  if ! { cmake -S . -B "$tree" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF "$@" &&
+  local arch=$1 tree
+  tree=$(tree_dir "$arch")
+  echo "== package: $arch from $tree"
+  mkdir -p "$tree"
+  local log=$tree/package.log
+  rm -rf "$tree/cpack"
+  if ! { configure_tree "$arch" &&
          cmake --build "$tree" -j "$jobs" &&
          (cd "$tree" && cpack -B "$PWD/cpack"); } >"$log" 2>&1; then
     cat "$log" >&2
@@ -43,13 +38,7 @@ package() {
   find "$tree/cpack" -maxdepth 1 \( -name '*.deb' -o -name '*.zip' \) -exec mv -t dist {} +
 }
 
-debian_flags amd64
-package amd64 "${debian_cmake_flags[@]}"
-debian_flags arm64
-package arm64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake" "${debian_cmake_flags[@]}"
-debian_flags armhf
-package armhf -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/arm-linux-gnueabihf.cmake" "${debian_cmake_flags[@]}"
-package win64 -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
+for arch in amd64 arm64 armhf win64; do package "$arch"; done
 
 status=0
 for deb in dist/*.deb; do

@@ -11,7 +11,8 @@ here=$(dirname "$0")
 build_packages=(g++ cmake ninja-build libncurses-dev libcurl4-openssl-dev)
 # acl and attr: the tests set ACLs and extended attributes on replaced files.
 # python3: the local printer host of the tests of the sending.
-test_packages=(libgtest-dev tmux locales acl attr python3)
+# dpkg-dev: dpkg-buildflags, the package's flags that the tested tree is built with.
+test_packages=(libgtest-dev tmux locales acl attr python3 dpkg-dev)
 
 case ${1:-test} in
   build) bash "$here/install-missing.sh" "${build_packages[@]}"; exit 0 ;;

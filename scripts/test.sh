@@ -4,17 +4,24 @@
 #   bash scripts/test.sh --all    the whole matrix, step by step (see steps below)
 #   bash scripts/test.sh --all STEP...   only the named steps of the matrix
 # Each step runs in its own subshell; a failed step does not stop the ones
-# after it. A results list ends the run, which fails if any step failed.
+# after it. A step that exits 77 could not run here and is skipped (the
+# moonraker step without its server, outside CI). A results list ends the
+# run, which fails if any step failed.
 # VISOR_JOBS sets the parallel jobs of builds and tests (default: nproc).
 set -uo pipefail
 cd "$(dirname "$0")/.."
+source scripts/trees.sh
 
 jobs=${VISOR_JOBS:-$(nproc)}
 export VISOR_TEST_JOBS=$jobs
 
+# An instrumented tree, with its tests (asked for each time: a cached
+# BUILD_TESTING=OFF would hide them). It builds only the tests and what they
+# start: the benchmarks measure the optimised program, not this one.
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j "$jobs"
+  cmake -S . -B "$dir" -G Ninja -DBUILD_TESTING=ON "$@" >/dev/null &&
+    cmake --build "$dir" -j "$jobs" --target tests/all
 }
 
 run_ctest() {
@@ -22,10 +29,12 @@ run_ctest() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 "$@"
 }
 
+# The amd64 tree, built as its package is (scripts/trees.sh).
 step_build() {
   bash scripts/setup-deps.sh &&
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release &&
-    run_ctest build
+    configure_tree amd64 -DBUILD_TESTING=ON >/dev/null &&
+    cmake --build "$(tree_dir amd64)" -j "$jobs" &&
+    run_ctest "$(tree_dir amd64)"
 }
 
 # The threaded modules (the channel, the placement, the platform, the generator) under
@@ -73,7 +82,7 @@ step_packages() {
 }
 
 # Sending to a real printer host: Moonraker, in a private network namespace,
-# with the optimised tree's program.
+# with the optimised tree's program. Skipped without the server, but in CI.
 step_moonraker() {
   bash scripts/moonraker-test.sh build
 }
@@ -119,6 +128,8 @@ run_steps() {
     status=$?
     if ((status == 0)); then
       results+=("ok  $step  ($((SECONDS - started)) s)")
+    elif ((status == 77)); then
+      results+=("skipped  $step  (it says why above)")
     else
       results+=("FAILED  $step  ($((SECONDS - started)) s, status $status)")
       failed=1

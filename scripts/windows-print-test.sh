@@ -25,8 +25,11 @@ fail() {
   exit 1
 }
 [[ -f $exe ]] || fail "no $exe; run scripts/windows-build.sh first"
+# The simulator is one of the native tests' programs: without the native
+# tree, it is configured as the build step does (scripts/trees.sh).
 if [[ ! -x $native_dir/printer-sim ]]; then
-  cmake -S . -B "$native_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  bash scripts/setup-deps.sh
+  (source scripts/trees.sh && VISOR_AMD64_BUILD_DIR=$native_dir configure_tree amd64 -DBUILD_TESTING=ON >/dev/null)
   cmake --build "$native_dir" --target printer-sim >/dev/null
 fi
 

@@ -1,31 +1,33 @@
 #!/usr/bin/env bash
-# Runs a command beside a real Moonraker: the one in ../shared/hosts
-# (read-only; its pydeps are copied and built in a temporary directory), on
+# Runs a command beside a real Moonraker: the one in VISOR_HOSTS_DIR
+# (../shared/hosts from the checkout unless it says otherwise; read-only, its
+# pydeps are copied and built in a temporary directory), on
 # 127.0.0.1:7125 inside a private network namespace, so that neither it nor
-# the command reaches anything beyond this machine. As root. The command
+# the command reaches anything beyond this machine. The command
 # gets VISOR_MOONRAKER_KEY (the API key), VISOR_MOONRAKER_GCODES (where
 # uploads land) and VISOR_EXE (the program of the build directory).
+# Without that server it exits 77, which scripts/test.sh shows as skipped;
+# under CI (CI=true) it must be there, and its absence fails.
 #   bash scripts/with-moonraker.sh [--build DIR] COMMAND...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build
 if [[ ${1:-} == --build ]]; then build=$(realpath "$2"); shift 2; fi
-hosts=$(realpath "${VISOR_HOSTS_DIR:-../shared/hosts}")
+hosts=${VISOR_HOSTS_DIR:-../shared/hosts}
+if [[ ! -f $hosts/moonraker/moonraker/moonraker.py || ! -d $hosts/pydeps ]]; then
+  echo "with-moonraker: no Moonraker in $(realpath -m -- "$hosts") (its moonraker/ and pydeps/:" \
+    "see the README; VISOR_HOSTS_DIR names another folder)" >&2
+  [[ ${CI:-} == true ]] && exit 1
+  exit 77
+fi
+hosts=$(realpath "$hosts")
 
 packages=(python3 python3-tornado python3-serial python3-pil python3-distro python3-libnacl
           python3-paho-mqtt python3-zeroconf python3-jinja2 python3-dbus-fast python3-ldap3
           python3-periphery python3-importlib-metadata python3-smart-open python3-dev gcc curl
           iproute2 util-linux)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "moonraker-test: installing ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends "${missing[@]}" >/dev/null
-fi
+bash scripts/install-missing.sh "${packages[@]}"
 
 [[ -x $build/visor-gcode ]] || { cmake -S . -B "$build" -G Ninja >/dev/null; cmake --build "$build" -j4; }
 
@@ -83,9 +85,12 @@ export VISOR_MOONRAKER_KEY VISOR_MOONRAKER_GCODES=$WORK/data/gcodes
 "$@"
 INSIDE
 
+# Another user gets a user namespace too, where it may raise loopback.
+unshare=(unshare -n)
+((EUID == 0)) || unshare=(unshare -r -n)
 status=0
 WORK=$work HOSTS=$hosts PYTHON=$python VISOR_EXE=$build/visor-gcode \
-  unshare -n bash "$work/inside.sh" "$@" || status=$?
+  "${unshare[@]}" bash "$work/inside.sh" "$@" || status=$?
 if ((status)); then
   echo "with-moonraker: its log:"; tail -n 30 "$data/logs/moonraker.log" || true
   tail -n 20 "$work/moonraker.out" || true
