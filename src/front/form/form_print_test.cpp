@@ -23,6 +23,9 @@ struct KeysCase {
   const char* keys_row;                // what the keys' row then shows (ISO-8859-1)
 };
 
+// Listings show the case's name, not its bytes.
+void PrintTo(const KeysCase& c, std::ostream* out) { *out << c.name; }
+
 KeyBatch batch_of(const std::string& keys) {
   KeyBatch batch;
   for (char c : keys) {
