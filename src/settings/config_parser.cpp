@@ -206,7 +206,7 @@ class Parser {
     if (key == "kind") {
       host.kind = upload::kind_from_word(value);
       if (!host.kind)
-        return "kind "_latin1 + quoted(value) + " inconnu: octoprint, moonraker ou prusalink";
+        return "kind "_latin1 + quoted(value) + " inconnu: " + upload::known_kind_words();
       return {};
     }
     if (key == "storage") {

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace upload {
@@ -23,6 +24,8 @@ class HostKind {
 
 // Every known kind, in the order --help and the messages name them.
 std::span<const HostKind> known_kinds();
+// Their words as a refusal lists them: "octoprint, moonraker ou prusalink".
+std::string known_kind_words();
 
 // "octoprint", as --host-kind and --json write it.
 std::string_view kind_word(HostKind kind);

@@ -27,6 +27,15 @@ std::string_view kind_word(HostKind kind) { return kind.description().word; }
 
 std::string_view kind_name(HostKind kind) { return kind.description().name; }
 
+std::string known_kind_words() {
+  std::string words;
+  for (std::size_t i = 0; i < std::size(kinds); ++i) {
+    if (i > 0) words += i + 1 == std::size(kinds) ? " ou " : ", ";
+    words += kind_word(kinds[i]);
+  }
+  return words;
+}
+
 std::optional<HostKind> kind_from_word(std::string_view word) {
   for (HostKind kind : kinds)
     if (kind_word(kind) == word) return kind;

@@ -52,7 +52,7 @@ std::string take_host_kind(const Option&, const std::string_view* value, OptionP
   SendOptions& send = parse.command.send;
   send.others_given = true;
   std::optional<upload::HostKind> kind = value ? upload::kind_from_word(*value) : std::nullopt;
-  if (!kind) return "visor-gcode: --host-kind prend octoprint, moonraker ou prusalink";
+  if (!kind) return "visor-gcode: --host-kind prend " + upload::known_kind_words();
   send.kind = kind;
   return {};
 }
