@@ -120,7 +120,9 @@ int run_shell(const std::string& directory, const std::string& command,
                        (command.empty() ? ":" : command) + "\n) 2>" +
                        shell_quote(error_file) + " </dev/null; echo $? >" +
                        shell_quote(status_file);
-  std::system(("/bin/sh -c " + shell_quote(script)).c_str());
+  // The command's status is the one the script wrote; -1 here is a shell
+  // that could not start at all.
+  if (std::system(("/bin/sh -c " + shell_quote(script)).c_str()) == -1) return -1;
   if (error_output) *error_output = read_file(error_file);
   std::string status = read_file(status_file);
   return status.empty() ? -1 : std::stoi(status);
