@@ -39,8 +39,13 @@ const std::vector<std::string>& usual_arguments() {
 }
 
 std::vector<std::string> with_program(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), VISOR_GCODE_EXE);
-  return arguments;
+  // Built in place, not inserted: GCC 12 warns falsely of a copy past the
+  // inserted string's bounds.
+  std::vector<std::string> command;
+  command.reserve(arguments.size() + 1);
+  command.emplace_back(VISOR_GCODE_EXE);
+  for (std::string& argument : arguments) command.push_back(std::move(argument));
+  return command;
 }
 
 std::string digest_of(const std::string& path) { return digest_of_bytes(read_file(path)); }

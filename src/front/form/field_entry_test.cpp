@@ -186,7 +186,9 @@ TEST(FieldEntry, InvalidValueShowsTheMessageForFourSecondsThenClearsIt) {
   EXPECT_EQ(console.pauses[0], std::chrono::milliseconds(4000));
   EXPECT_EQ(during_pause, "Erreur:           nombre entré invalide "_latin1);
   // Thirty spaces go over it; the rest stays until the screen is cleared.
-  EXPECT_EQ(screen.text(4, 14, 40), std::string(30, ' ') + " invalide ");
+  std::string blanked(30, ' ');
+  blanked += " invalide ";
+  EXPECT_EQ(screen.text(4, 14, 40), blanked);
 }
 
 TEST(FieldEntry, EraseKeysAndMisplacedSignsRestartAtOnceWithoutMessage) {

@@ -434,9 +434,10 @@ ConsoleOpening open_terminal_console(ScreenModel& screen, const ScreenRoom& room
   SCREEN* terminal = newterm(nullptr, output, input);
   if (!terminal) return refusal(ConsoleProblem::unknown_terminal_type);
   try {
-    return {std::make_unique<TerminalConsole>(screen, room, terminal, output, own_tty,
-                                              fileno(input)),
-            {}};
+    ConsoleOpening opening;
+    opening.console = std::make_unique<TerminalConsole>(screen, room, terminal, output, own_tty,
+                                                        fileno(input));
+    return opening;
   } catch (const std::bad_alloc&) {
     // The terminal goes back as it was before memory is said to be short.
     disarm_terminal_rescue();
