@@ -86,7 +86,8 @@ bool has_temporary(const std::string& pid, const std::string& target) {
   std::error_code error;
   fs::path directory = fs::path(target).parent_path();
   if (directory.empty()) directory = ".";
-  const std::string prefix = "." + fs::path(target).filename().string();
+  std::string prefix(1, '.');
+  prefix += fs::path(target).filename().string();
   for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
        entry.increment(error)) {
     if (entry->path().filename().string().starts_with(prefix)) return true;
