@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,27 @@ bool contains(const std::string& text, const std::string& part);
 // Sends |signal_name| (TERM, INT...) to process |pid| and returns once the
 // process has taken it: a test that acts next knows the signal came first.
 void signal_and_wait_until_taken(const std::string& pid, const std::string& signal_name);
+
+// True once signal |signal_number| waits for process |pid| to take it, as
+// a frozen process keeps it until it goes on; false if it never came.
+bool wait_until_pending(const std::string& pid, int signal_number);
+
+// A run caught mid-way, however fast the machine. Once process |pid| has
+// the temporary file of its run beside |target|, it is frozen (SIGSTOP).
+// If the temporary is still there and |target| still holds |before| (is
+// absent when nullopt), |act| runs on the frozen process and true comes
+// back; false when the run had ended first, and that attempt proves
+// nothing. The process goes on (SIGCONT) either way: a stop signal sent
+// while it was frozen is taken then.
+bool act_on_the_frozen_run(const std::string& pid, const std::string& target,
+                           const std::optional<std::string>& before,
+                           const std::function<void()>& act);
+
+// Calls |attempt|, each time with a run of its own, until it returns true,
+// a few times at most: then a failure says that the run always ended before
+// it could be frozen. After an attempt that failed there is no other:
+// another run would not mend it.
+void until_caught_mid_run(const std::function<bool()>& attempt);
 
 // A named pipe at |fifo| (created here) with a reader that opens it and
 // then reads nothing until released: the program writing into it blocks

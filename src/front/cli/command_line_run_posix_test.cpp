@@ -1,6 +1,9 @@
 // The built program run the way a script or a printer host runs it.
 
+#include <chrono>
 #include <cstdio>
+#include <future>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -123,30 +126,66 @@ TEST(CommandLineRun, FailedWriteKeepsThePreviousFile) {
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
-// Waits until the run has its temporary file: an unnamed one shows only among
-// the process's open files, a named one in the directory.
-const std::string wait_for_the_run =
-    "while ! { ls -A | grep -q '^\\.rodeza0' ||"
-    " ls -l /proc/$pid/fd 2>/dev/null | grep -q '/#[0-9]* (deleted)'; }; do sleep 0.01; done\n";
+// What a script that ran the program as a background job left.
+struct ScriptRun {
+  int status = -1;
+  std::string errors;
+};
+
+// Runs |command| as a background job of a script in |dir| and sends it
+// |signal_name| while its run is frozen mid-way, rodeza0.g still holding
+// |before|; the script's status is the job's. Nothing when the run ended
+// before it could be frozen.
+std::optional<ScriptRun> signalled_mid_run(const TempDir& dir, const std::string& command,
+                                           const std::string& signal_name,
+                                           const std::optional<std::string>& before) {
+  TempDir scratch;  // out of the directory under test
+  const std::string pid_file = scratch.file("pid");
+  auto script = std::async(std::launch::async, [&] {
+    ScriptRun run;
+    run.status = run_shell(dir.path(),
+                           command + " & pid=$!\necho $pid >" + shell_quote(pid_file + ".new") +
+                               " && mv " + shell_quote(pid_file + ".new") + " " +
+                               shell_quote(pid_file) + "\nwait $pid",
+                           &run.errors);
+    return run;
+  });
+  std::string pid;
+  while (pid.empty() && script.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
+    if (test_support::file_exists(pid_file)) pid = read_file(pid_file);
+  }
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  bool caught = !pid.empty() &&
+                e2e_support::act_on_the_frozen_run(pid, dir.file("rodeza0.g"), before, [&] {
+                  run_shell("/", "kill -" + signal_name + " " + pid);
+                });
+  ScriptRun run = script.get();
+  if (!caught) return std::nullopt;
+  return run;
+}
 
 TEST(CommandLineRun, StopSignalsKeepThePreviousFile) {
   for (const char* signal_name : {"INT", "TERM", "HUP"}) {
-    TempDir dir;
-    run_shell(dir.path(), "printf previous >rodeza0.g");
-    // A background job of a script starts with SIGINT ignored, as it should
-    // stay: the test gives the program the default, as a terminal's job has.
-    std::string script = "env --default-signal=INT " + program + usual + " & pid=$!\n" +
-                         wait_for_the_run + "kill -" + std::string(signal_name) +
-                         " $pid; wait $pid";
-    std::string errors;
-    int status = run_shell(dir.path(), script, &errors);
-    EXPECT_NE(status, 0) << signal_name;
-    EXPECT_NE(errors.find("interrompu"), std::string::npos) << signal_name << ": " << errors;
-    EXPECT_EQ(errors.find("Filament"), std::string::npos) << signal_name << ": " << errors;
-    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
-        << signal_name;
-    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
-        << signal_name;
+    SCOPED_TRACE(signal_name);
+    e2e_support::until_caught_mid_run([&] {
+      TempDir dir;
+      run_shell(dir.path(), "printf previous >rodeza0.g");
+      // A background job of a script starts with SIGINT ignored, as it should
+      // stay: the test gives the program the default, as a terminal's job has.
+      std::optional<ScriptRun> run = signalled_mid_run(
+          dir, "env --default-signal=INT " + program + usual, signal_name, "previous");
+      if (!run) return false;
+      EXPECT_NE(run->status, 0) << signal_name;
+      EXPECT_NE(run->errors.find("interrompu"), std::string::npos)
+          << signal_name << ": " << run->errors;
+      EXPECT_EQ(run->errors.find("Filament"), std::string::npos)
+          << signal_name << ": " << run->errors;
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
+          << signal_name;
+      EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
+          << signal_name;
+      return true;
+    });
   }
 }
 
@@ -154,16 +193,21 @@ TEST(CommandLineRun, DeathMidRunLeavesNoTemporaryFile) {
   // Signals that no handler sees; no core file either, it would be an entry.
   // The shell starts a background job with SIGQUIT ignored: env restores it.
   for (const char* signal_name : {"KILL", "QUIT"}) {
-    TempDir dir;
-    run_shell(dir.path(), "printf previous >rodeza0.g");
-    std::string script = "ulimit -c 0; env --default-signal=QUIT " + program + usual +
-                         " & pid=$!\n" + wait_for_the_run + "kill -" +
-                         std::string(signal_name) + " $pid; wait $pid";
-    EXPECT_GT(run_shell(dir.path(), script), 128) << signal_name;
-    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
-        << signal_name;
-    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
-        << signal_name;
+    SCOPED_TRACE(signal_name);
+    e2e_support::until_caught_mid_run([&] {
+      TempDir dir;
+      run_shell(dir.path(), "printf previous >rodeza0.g");
+      std::optional<ScriptRun> run = signalled_mid_run(
+          dir, "ulimit -c 0; env --default-signal=QUIT " + program + usual, signal_name,
+          "previous");
+      if (!run) return false;
+      EXPECT_GT(run->status, 128) << signal_name;
+      EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous")
+          << signal_name;
+      EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
+          << signal_name;
+      return true;
+    });
   }
 }
 
@@ -399,15 +443,19 @@ TEST(CommandLineRun, AReplacedFileKeepsItsRightsAndWhatWouldRefuseItComesFirst) 
 TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
   // As under nohup, or for a background job of a script.
   for (const char* signal_name : {"INT", "TERM", "HUP"}) {
-    TempDir dir;
-    std::string script = "trap '' " + std::string(signal_name) + "\n" + program + usual +
-                         " & pid=$!\n" + wait_for_the_run + "kill -" + signal_name +
-                         " $pid; wait $pid";
-    std::string errors;
-    EXPECT_EQ(run_shell(dir.path(), script, &errors), 0) << signal_name << ": " << errors;
-    EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256) << signal_name;
-    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
-        << signal_name;
+    SCOPED_TRACE(signal_name);
+    e2e_support::until_caught_mid_run([&] {
+      TempDir dir;
+      std::optional<ScriptRun> run = signalled_mid_run(
+          dir, "trap '' " + std::string(signal_name) + "\n" + program + usual, signal_name,
+          std::nullopt);
+      if (!run) return false;
+      EXPECT_EQ(run->status, 0) << signal_name << ": " << run->errors;
+      EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256) << signal_name;
+      EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"})
+          << signal_name;
+      return true;
+    });
   }
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -126,13 +127,20 @@ class TerminalSession {
     return value;
   }
 
-  // Sends |signal_name| to the program alone, not to the shell around it,
-  // and returns once the program has taken it.
-  void signal_program(const std::string& signal_name) {
+  // The program's own process, not the shell's around it: the shell's one
+  // child once the program runs.
+  std::string program_pid() {
     run_shell("/", "pgrep -P \"$(" + tmux_ + " display -p -t form '#{pane_pid}')\" >" +
                        shell_quote(scratch_.file("pid")));
     std::string pid = read_file(scratch_.file("pid"));
     while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
+  }
+
+  // Sends |signal_name| to the program alone, and returns once the program
+  // has taken it.
+  void signal_program(const std::string& signal_name) {
+    std::string pid = program_pid();
     ASSERT_FALSE(pid.empty());
     e2e_support::signal_and_wait_until_taken(pid, signal_name);
   }
@@ -392,21 +400,31 @@ TEST(FormInTerminal, KeysTheTerminalDescriptionDoesNotKnowTypeNoDigits) {
 
 TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
   REQUIRE_TMUX();
-  TempDir dir;
-  run_shell(dir.path(), "printf previous >rodeza0.g");
-  TerminalSession session(dir.path(), 120, 30);
-  ASSERT_TRUE(session.started());
-  enter_values(session, "0", "200", "230");
-  std::string running = session.wait_for_text("Ecriture gcode:   G");
-  session.type({"C-c"});
-  ASSERT_FALSE(contains(running, "100 %")) << "the run ended before it could be stopped";
+  e2e_support::until_caught_mid_run([&] {
+    TempDir dir;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    TerminalSession session(dir.path(), 120, 30);
+    EXPECT_TRUE(session.started());
+    if (!session.started()) return false;
+    enter_values(session, "0", "200", "230");
+    const std::string pid = session.program_pid();
+    // The terminal turns the key into a signal in its own time: the program
+    // goes on once it is there.
+    auto ctrl_c = [&] {
+      session.type({"C-c"});
+      EXPECT_TRUE(e2e_support::wait_until_pending(pid, SIGINT)) << "the Ctrl-C never came";
+    };
+    if (!e2e_support::act_on_the_frozen_run(pid, dir.file("rodeza0.g"), "previous", ctrl_c))
+      return false;
 
-  std::string exit_line = session.wait_for_exit(run_limit);
-  EXPECT_EQ(exit_line, "visor-exit=130 modes=kept");
-  EXPECT_TRUE(contains(session.screen(), "interrompu; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9"));
-  EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
-  EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
-  session.expect_terminal_restored();
+    std::string exit_line = session.wait_for_exit(run_limit);
+    EXPECT_EQ(exit_line, "visor-exit=130 modes=kept");
+    EXPECT_TRUE(contains(session.screen(), "interrompu; rodeza0.g n'a pas \u00e9t\u00e9 modifi\u00e9"));
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
+    EXPECT_EQ(test_support::directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+    session.expect_terminal_restored();
+    return true;
+  });
 }
 
 TEST(FormInTerminal, SignalsThatEndTheFormGiveTheTerminalBack) {
