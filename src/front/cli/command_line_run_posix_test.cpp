@@ -322,8 +322,9 @@ std::string skip_reason(const std::string& setup_errors) {
   return reason;
 }
 
-template <std::size_t N>
-void run_target_cases(const TargetCase (&cases)[N]) {
+// One case: its set-up (skipped, saying why, when this user cannot make it),
+// the run and its checks.
+void run_target_case(const TargetCase& c) {
   const std::string nobody = "setpriv --reuid=nobody --regid=nogroup --clear-groups";
   const std::string helpers =
       "known() { test \"$(sha256sum <\"$1\" | cut -d' ' -f1)\" = " + known_file().sha256 +
@@ -334,44 +335,59 @@ void run_target_cases(const TargetCase (&cases)[N]) {
       " \"$nobody_program\" --version >/dev/null ||"
       " cannot the user nobody cannot run a copy of the program here; }\n"
       "as_nobody() { " + nobody + " sh -c \"$nobody_command\"; }\n";
-  std::string skipped;
-  for (const TargetCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    TempDir dir;
-    if (!c.setup.empty()) {
-      std::string setup_errors;
-      int setup = run_shell(dir.path(), helpers + c.setup, &setup_errors);
-      if (setup == 77) {
-        skipped += "\n  " + std::string(c.name) + ": " + skip_reason(setup_errors);
-        continue;
-      }
-      ASSERT_EQ(setup, 0) << setup_errors;
-    }
-    const std::string arguments = usual + " --output " + shell_quote(c.output);
-    std::string errors;
-    int status = run_shell(dir.path(),
-                           "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
-                               "command=" + shell_quote(program + arguments) + "\n"
-                               "nobody_command=" +
-                               shell_quote(shell_quote(program_for_nobody()) + arguments) +
-                               "\nrun() { eval \"$command\"; }\n(" + c.run + "\n)",
-                           &errors);
-    EXPECT_EQ(status, c.status) << errors;
-    std::string check_errors;
-    EXPECT_EQ(run_shell(dir.path(), helpers + c.check, &check_errors), 0)
-        << check_errors << "program said: " << errors;
-    if (c.in_errors) {
-      EXPECT_NE(errors.find(c.in_errors), std::string::npos) << errors;
-    }
-    if (c.not_in_errors) {
-      EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
-    }
+  SCOPED_TRACE(c.name);
+  TempDir dir;
+  if (!c.setup.empty()) {
+    std::string setup_errors;
+    int setup = run_shell(dir.path(), helpers + c.setup, &setup_errors);
+    if (setup == 77) GTEST_SKIP() << "this user cannot set it up: " << skip_reason(setup_errors);
+    ASSERT_EQ(setup, 0) << setup_errors;
   }
-  // The other cases ran: a failure among them still fails the test.
-  if (!skipped.empty()) GTEST_SKIP() << "cases this user cannot set up:" << skipped;
+  const std::string arguments = usual + " --output " + shell_quote(c.output);
+  std::string errors;
+  int status = run_shell(dir.path(),
+                         "LC_ALL=fr_FR.UTF-8; export LC_ALL\n" + helpers +
+                             "command=" + shell_quote(program + arguments) + "\n"
+                             "nobody_command=" +
+                             shell_quote(shell_quote(program_for_nobody()) + arguments) +
+                             "\nrun() { eval \"$command\"; }\n(" + c.run + "\n)",
+                         &errors);
+  EXPECT_EQ(status, c.status) << errors;
+  std::string check_errors;
+  EXPECT_EQ(run_shell(dir.path(), helpers + c.check, &check_errors), 0)
+      << check_errors << "program said: " << errors;
+  if (c.in_errors) {
+    EXPECT_NE(errors.find(c.in_errors), std::string::npos) << errors;
+  }
+  if (c.not_in_errors) {
+    EXPECT_EQ(errors.find(c.not_in_errors), std::string::npos) << errors;
+  }
 }
 
-TEST(CommandLineRun, EachKindOfTargetGetsTheFileItsOwnWay) { run_target_cases(target_cases); }
+// Each case is a test of its own, so that ctest spreads their whole runs
+// over the processors; its name is the case's, in a test name's letters.
+std::string case_test_name(const testing::TestParamInfo<TargetCase>& info) {
+  std::string name;
+  for (char c : std::string(info.param.name)) {
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (letter) {
+      name += c;
+    } else if (!name.empty() && name.back() != '_') {
+      name += '_';
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name;
+}
+
+void PrintTo(const TargetCase& c, std::ostream* out) { *out << c.name; }
+
+class CommandLineTargets : public testing::TestWithParam<TargetCase> {};
+
+TEST_P(CommandLineTargets, GetTheFileTheirOwnWay) { run_target_case(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(EachKind, CommandLineTargets, testing::ValuesIn(target_cases),
+                         case_test_name);
 
 // The replaced file's rights; what would refuse its replacement, and a
 // directory that is not there, refused before anything is generated.
@@ -436,9 +452,9 @@ const TargetCase replacement_cases[] = {
      "le r\xC3\xA9pertoire zz n'existe pas", "est un r"},
 };
 
-TEST(CommandLineRun, AReplacedFileKeepsItsRightsAndWhatWouldRefuseItComesFirst) {
-  run_target_cases(replacement_cases);
-}
+// The replaced file's rights kept, and what would refuse it said first.
+INSTANTIATE_TEST_SUITE_P(Replaced, CommandLineTargets, testing::ValuesIn(replacement_cases),
+                         case_test_name);
 
 TEST(CommandLineRun, StopSignalsThatTheParentIgnoresStayIgnored) {
   // As under nohup, or for a background job of a script.
