@@ -246,6 +246,26 @@ const TargetCase target_cases[] = {
      "start.g", "run", 0,
      "test -L start.g && test -L b/rel && test -L a/abs && $known b/f.g &&"
      " test \"$(cd b && entries)\" = 'f.g rel' && test \"$(cd a && entries)\" = 'abs'"},
+    // A link that the user nobody planted where everyone may write leads
+    // nowhere, whatever the system's own setting for such links says.
+    {"another user's link in a shared directory",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a link to another user; } &&"
+     " chmod 1777 . && mkdir victim && printf secret >victim/config &&"
+     " ln -s victim/config rodeza0.g && chown -h nobody rodeza0.g",
+     "rodeza0.g", "run", 1,
+     "test \"$(cat victim/config)\" = secret && test \"$(entries)\" = 'rodeza0.g victim'",
+     "le lien rodeza0.g appartient \xC3\xA0 un autre utilisateur", "Fichier cr"},
+    {"another user's dangling link in a shared directory",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a link to another user; } &&"
+     " chmod 1777 . && mkdir victim && ln -s victim/new.g rodeza0.g && chown -h nobody rodeza0.g",
+     "rodeza0.g", "run", 1, "test -z \"$(ls -A victim)\" && test \"$(entries)\" = 'rodeza0.g victim'",
+     "le lien rodeza0.g appartient", "Fichier cr"},
+    {"another user's link further down a chain",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a link to another user; } &&"
+     " mkdir -m 1777 s && mkdir victim && printf secret >victim/config &&"
+     " ln -s ../victim/config s/f.g && chown -h nobody s/f.g && ln -s s/f.g start.g",
+     "start.g", "run", 1, "test \"$(cat victim/config)\" = secret", "le lien s/f.g appartient",
+     "Fichier cr"},
     {"link loop", "ln -s loop.g loop.g", "loop.g", "run", 1,
      "test -L loop.g && test \"$(entries)\" = 'loop.g'", "loop.g"},
     {"named pipe with a reader", "mkfifo pipe", "pipe", "cat pipe >out & run; s=$?; wait; exit $s",

@@ -37,6 +37,12 @@ std::string link_unreadable(const std::string& name, const std::string& reason) 
   return with_reason("lien " + name + " illisible", reason);
 }
 
+std::string link_of_another_in_shared_directory(const std::string& name) {
+  return "le lien "_latin1 + name +
+         " appartient à un autre utilisateur, dans un répertoire ouvert à tous (sticky): il "
+         "n'est pas suivi, il pourrait mener au fichier de quelqu'un d'autre"_latin1;
+}
+
 std::string standard_output_unusable(const std::string& reason) {
   return with_reason("sortie standard inutilisable", reason);
 }
@@ -100,6 +106,8 @@ std::string failure_text(const platform::TargetFailure& failure) {
     case TargetStep::is_a_directory: return is_a_directory(name);
     case TargetStep::no_such_directory: return no_such_directory(name);
     case TargetStep::follow_link: return link_unreadable(name, reason);
+    case TargetStep::link_of_another_in_shared_directory:
+      return link_of_another_in_shared_directory(name);
     case TargetStep::create: return creation_impossible(name, reason);
     case TargetStep::no_free_temporary_name: return no_free_temporary_name(name);
     case TargetStep::keep_rights: return rights_not_kept(name, reason);

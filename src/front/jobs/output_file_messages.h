@@ -22,6 +22,8 @@ std::string opening_impossible(const std::string& name, const std::string& reaso
 std::string replacing_impossible(const std::string& name, const std::string& reason);
 std::string rights_not_kept(const std::string& name, const std::string& reason);
 std::string link_unreadable(const std::string& name, const std::string& reason);
+// A link another user planted where everyone may write: never followed.
+std::string link_of_another_in_shared_directory(const std::string& name);
 std::string standard_output_unusable(const std::string& reason);
 
 std::string is_a_directory(const std::string& name);

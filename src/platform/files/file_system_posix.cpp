@@ -15,6 +15,7 @@
 #include "platform/files/file_rights_posix.h"
 #include "platform/files/replace_checks_posix.h"
 #include "platform/files/hardware_terminal_posix.h"
+#include "platform/files/protected_links_posix.h"
 #include "platform/files/temporary_file_posix.h"
 #include "platform/system_error_text.h"
 
@@ -381,6 +382,11 @@ bool TargetFile::open(const std::string& path, TargetFailure& failure,
                       TargetKindAccepted accepted, const std::string& sysfs_root) {
   discard();
   failure = {};
+  // Before anything looks at what the links lead to.
+  if (std::optional<std::string> link = forbidden_link_on_the_way(path)) {
+    failure = refused(TargetStep::link_of_another_in_shared_directory, *link);
+    return false;
+  }
   struct stat existing;
   TargetKind kind = TargetKind::absent;
   if (!kind_of(path, sysfs_root, existing, kind, failure)) return false;

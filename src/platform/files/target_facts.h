@@ -25,6 +25,8 @@ enum class TargetStep {
   is_a_directory,
   no_such_directory,
   follow_link,         // a symbolic link that cannot be read or loops
+  // Another user's link in a sticky directory open to all, not followed.
+  link_of_another_in_shared_directory,
   create,              // a new file in the directory
   no_free_temporary_name,
   keep_rights,         // the replaced file's rights onto the new one
