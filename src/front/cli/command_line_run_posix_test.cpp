@@ -460,6 +460,14 @@ const TargetCase replacement_cases[] = {
      " cannot making a directory append-only needs root and a file system that has it",
      "d/rodeza0.g", "run",
      0, "(s=0; $known d/rodeza0.g && test \"$(ls -A d)\" = rodeza0.g || s=1; chattr -a d; exit $s)"},
+    // Seen from a mount namespace of its own, which goes with the run.
+    {"file with another mounted on it",
+     "printf previous >rodeza0.g && printf other >a.g && { unshare -m true 2>/dev/null ||"
+     " cannot mounting needs root and a system that lets it; }",
+     "rodeza0.g", "unshare -m sh -c \"mount --bind a.g rodeza0.g && $command\"", 1,
+     "test \"$(cat rodeza0.g)\" = previous && test \"$(cat a.g)\" = other &&"
+     " test \"$(entries)\" = 'a.g rodeza0.g'",
+     "rodeza0.g est un point de montage", "Fichier cr"},
     {"another user's file in a sticky directory",
      "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a file to another user; } &&"
      " nobody_can_run && chmod 1777 . && printf previous >rodeza0.g && chmod 666 rodeza0.g",

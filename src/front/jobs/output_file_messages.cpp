@@ -63,6 +63,10 @@ std::string file_immutable(const std::string& name) {
   return name + " est immuable (attribut i): il ne peut être remplacé"_latin1;
 }
 
+std::string mount_point(const std::string& name) {
+  return name + " est un point de montage: il ne peut être remplacé tant qu'il est monté"_latin1;
+}
+
 std::string directory_append_only(const std::string& directory) {
   return "le répertoire "_latin1 + directory +
          " n'accepte que des ajouts (attribut a): un fichier ne peut y être remplacé"_latin1;
@@ -114,6 +118,7 @@ std::string failure_text(const platform::TargetFailure& failure) {
     case TargetStep::file_immutable: return file_immutable(name);
     case TargetStep::file_append_only: return file_append_only(name);
     case TargetStep::directory_immutable: return directory_immutable(name);
+    case TargetStep::mount_point: return mount_point(name);
     case TargetStep::directory_append_only: return directory_append_only(name);
     case TargetStep::owned_by_another_in_sticky_directory:
       return owned_by_another_in_sticky_directory(name);

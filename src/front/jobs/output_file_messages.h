@@ -32,6 +32,7 @@ std::string no_such_directory(const std::string& directory);
 // Refusals of what the last step could not do, said before generating.
 std::string file_append_only(const std::string& name);
 std::string file_immutable(const std::string& name);
+std::string mount_point(const std::string& name);
 std::string directory_append_only(const std::string& directory);
 std::string directory_immutable(const std::string& directory);
 std::string owned_by_another_in_sticky_directory(const std::string& name);

@@ -114,6 +114,10 @@ bool may_replace(const std::string& path, TargetFailure& failure) {
     failure = refused(TargetStep::file_append_only, path);
     return false;
   }
+  if (attributes.mount_point) {
+    failure = refused(TargetStep::mount_point, path);
+    return false;
+  }
   // Refused as opening it for writing would be; asked without opening it,
   // so that nobody watching the file sees it written and closed.
   if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -33,6 +33,7 @@ enum class TargetStep {
   file_immutable,      // what would refuse the replacement at the end,
   file_append_only,    // found before anything is written
   directory_immutable,
+  mount_point,         // a file mounted on the name cannot be renamed over
   directory_append_only,
   owned_by_another_in_sticky_directory,
   device_takes_nothing,  // a device that refuses even an empty write
