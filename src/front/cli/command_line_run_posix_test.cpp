@@ -423,6 +423,12 @@ const TargetCase replacement_cases[] = {
      " test \"$(getfattr --only-values -n user.test rodeza0.g)\" = hello &&"
      " ! getfattr -n user.visor-gcode.temporary rodeza0.g 2>/dev/null &&"
      " test \"$(entries)\" = rodeza0.g"},
+    {"trusted attributes kept for root",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root sees trusted attributes; } &&"
+     " printf previous >rodeza0.g && { setfattr -n trusted.test -v kept rodeza0.g ||"
+     " cannot this file system keeps no trusted attributes; }",
+     "rodeza0.g", "run", 0,
+     "$known rodeza0.g && test \"$(getfattr --only-values -n trusted.test rodeza0.g)\" = kept"},
     {"the directory's default ACL gives a replaced file nothing",
      "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -d -m u:1234:rwx . ||"
      " cannot this file system keeps no default ACL",

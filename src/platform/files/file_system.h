@@ -18,8 +18,8 @@ namespace platform {
 // takes its place only once whole: the system's own unnamed file where it
 // has one; elsewhere a named one, locked while a run owns it, that a later
 // run removes once nobody owns it. A replaced file keeps its permission
-// bits, its access ACL and "user." attributes (its security descriptor on
-// Windows) and, where the system allows it, its owner and group; nobody
+// bits, its access ACL and "user." attributes ("trusted." ones too for the
+// superuser; its security descriptor on Windows) and, where the system allows it, its owner and group; nobody
 // gets rights the old file did not give.
 //
 // Anything else that exists (a pipe, a device, a terminal) is written in
