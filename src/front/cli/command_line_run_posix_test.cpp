@@ -283,6 +283,12 @@ const TargetCase target_cases[] = {
     {"- into a pipe", "", "-", "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
      "$known out && test \"$(entries)\" = 'out status'", "sortie standard"},
     {"- into a file", "", "-", "run >out", 0, "$known out && test \"$(entries)\" = 'out'"},
+    {"- into a full device", "", "-", "run >/dev/full", 1, "test -z \"$(entries)\"",
+     "la sortie standard n'a rien re\xC3\xA7u", "partie du fichier"},
+    // What a failed run says of the target is what it left there.
+    {"new file that cannot be written whole", "", "rodeza0.g", "ulimit -f 2048; run", 1,
+     "test -z \"$(entries)\"", "rodeza0.g n'a pas \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9",
+     "modifi"},
     {"- on a terminal",
      "command -v script >/dev/null || cannot no script command to give the run a terminal", "-",
      "script -qec \"$command\" /dev/null >screen", 2,

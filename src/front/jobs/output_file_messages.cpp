@@ -98,6 +98,18 @@ std::string device_refused(const std::string& device, const std::string& reason)
   return with_reason("le périphérique "_latin1 + device + " ne peut recevoir le fichier", reason);
 }
 
+std::string left_note(const std::string& name, platform::TargetLeft left) {
+  using platform::TargetLeft;
+  switch (left) {
+    case TargetLeft::unchanged: return "; " + name + " n'a pas été modifié"_latin1;
+    case TargetLeft::not_created: return "; " + name + " n'a pas été créé"_latin1;
+    // A pipe or a device keeps no previous file: its reader has what came.
+    case TargetLeft::got_nothing: return "; " + name + " n'a rien reçu"_latin1;
+    case TargetLeft::got_part: return "; " + name + " n'a reçu qu'une partie du fichier"_latin1;
+  }
+  return {};
+}
+
 std::string failure_text(const platform::TargetFailure& failure) {
   using platform::TargetStep;
   const std::string name = platform::shown_name(failure.name);

@@ -9,6 +9,10 @@
 // system's own text for the failure, which the platform gives.
 namespace front::output_file_messages {
 
+// What a run that failed or was stopped adds of what it |left| at the
+// target |name|: "; rodeza0.g n'a pas été modifié".
+std::string left_note(const std::string& name, platform::TargetLeft left);
+
 // What the user reads of a failure of the print file's target.
 std::string failure_text(const platform::TargetFailure& failure);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -54,6 +55,11 @@ class TargetFile {
   bool writes_in_place() const;
   // The device's name when the stream is one ("NUL", "/dev/null"), else empty.
   const std::string& device() const;
+  // True for a file that takes the place of one that exists.
+  bool replaces() const;
+  // What the writes handed over so far, failed ones' part included: what a
+  // stream's reader got.
+  std::uint64_t bytes_delivered() const;
 
   struct State;
 
@@ -64,6 +70,12 @@ class TargetFile {
 // True when |path| exists and is not a regular file (at the end of its
 // links): a pipe, a device, a terminal. Such a target cannot be printed.
 bool names_a_stream(const std::string& path);
+
+// True when nothing has |path| as its name, not even a dangling link.
+bool names_nothing(const std::string& path);
+
+// What a run that never opened |path| leaves there: the target as it stands.
+TargetLeft target_left_unopened(const std::string& path);
 
 // For tests: whether the system's unnamed temporary files are used where the
 // file system has them (the default), or always a named one.

@@ -166,6 +166,7 @@ struct TargetFile::State {
   std::string prefix;
   std::string temporary;
   bool replaces = false;
+  std::uint64_t delivered = 0;
   bool unnamed_only = false;  // a directory that takes new names but gives none up
   std::string previous_path;  // the file replaced, through its links
   struct stat previous {};
@@ -452,6 +453,7 @@ bool TargetFile::write(const char* bytes, std::size_t length, TargetFailure& fai
     }
     bytes += written;
     length -= static_cast<std::size_t>(written);
+    state_->delivered += static_cast<std::uint64_t>(written);
   }
   return true;
 }
@@ -504,6 +506,10 @@ const std::string& TargetFile::device() const {
   static const std::string none;
   return state_ ? state_->device : none;
 }
+
+bool TargetFile::replaces() const { return state_ && state_->replaces; }
+
+std::uint64_t TargetFile::bytes_delivered() const { return state_ ? state_->delivered : 0; }
 
 void use_unnamed_temporaries(bool use) { unnamed_allowed.store(use); }
 

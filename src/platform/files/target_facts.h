@@ -53,6 +53,14 @@ struct TargetFailure {
   std::string reason = {};
 };
 
+// What a run that did not put its file in place left at the target.
+enum class TargetLeft {
+  unchanged,    // the previous file, as it was
+  not_created,  // there was none, and there is none
+  got_nothing,  // a stream that no byte reached
+  got_part,     // a stream that got the start of the file
+};
+
 // Which kinds of target the caller takes; asked once the kind is known and
 // before the target is opened or anything is created.
 using TargetKindAccepted = bool (*)(TargetKind kind);
