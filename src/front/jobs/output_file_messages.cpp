@@ -90,6 +90,12 @@ std::string serial_port_refused(const std::string& name) {
          name;
 }
 
+std::string serial_line_terminal_refused(const std::string& name) {
+  return name +
+         " mène en ce moment à un port série: le G-code envoyé d'un bloc déborderait la mémoire "
+         "de réception de ce qui y est branché"_latin1;
+}
+
 std::string target_refused(const std::string& name) {
   return name + " ne peut recevoir le fichier";
 }
@@ -116,8 +122,10 @@ std::string failure_text(const platform::TargetFailure& failure) {
   const std::string& reason = failure.reason;
   switch (failure.step) {
     case TargetStep::kind_refused:
-      return failure.kind == platform::TargetKind::serial_port ? serial_port_refused(name)
-                                                               : target_refused(name);
+      if (failure.kind == platform::TargetKind::serial_port) return serial_port_refused(name);
+      if (failure.kind == platform::TargetKind::serial_line_terminal)
+        return serial_line_terminal_refused(name);
+      return target_refused(name);
     case TargetStep::open: return opening_impossible(name, reason);
     case TargetStep::is_a_directory: return is_a_directory(name);
     case TargetStep::no_such_directory: return no_such_directory(name);

@@ -43,6 +43,8 @@ std::string owned_by_another_in_sticky_directory(const std::string& name);
 
 // A serial port takes no file: the printer is fed line by line instead.
 std::string serial_port_refused(const std::string& name);
+// The console or the terminal, while it is a serial line.
+std::string serial_line_terminal_refused(const std::string& name);
 // Any other kind that output_target_accepted refuses.
 std::string target_refused(const std::string& name);
 std::string device_refused(const std::string& device, const std::string& reason);

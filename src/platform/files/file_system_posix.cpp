@@ -90,9 +90,13 @@ bool kind_of(const std::string& path, const std::string& sysfs_root, struct stat
     kind = TargetKind::directory;
   } else if (S_ISREG(existing.st_mode)) {
     kind = TargetKind::regular_file;
-  } else if (S_ISCHR(existing.st_mode) && is_hardware_terminal(sysfs_root, existing.st_rdev)) {
-    kind = TargetKind::serial_port;
-  } else if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode)) {
+  } else if (S_ISCHR(existing.st_mode)) {
+    switch (terminal_behind(TerminalFactSources{sysfs_root}, existing.st_rdev)) {
+      case TerminalBehind::serial_port: kind = TargetKind::serial_port; break;
+      case TerminalBehind::serial_line: kind = TargetKind::serial_line_terminal; break;
+      case TerminalBehind::other: kind = TargetKind::device; break;
+    }
+  } else if (S_ISBLK(existing.st_mode)) {
     kind = TargetKind::device;
   } else {
     kind = TargetKind::pipe;

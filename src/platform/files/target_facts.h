@@ -14,6 +14,9 @@ enum class TargetKind {
   regular_file,  // replaced by the new one
   directory,
   serial_port,   // a terminal with hardware behind it; on Windows COM1-COM9, AUX
+  // The console or the process's terminal (/dev/console, /dev/tty) while it
+  // is a serial line.
+  serial_line_terminal,
   device,        // any other device (a terminal, /dev/null; NUL, CON, PRN, LPT1-LPT9)
   pipe,          // a FIFO or a socket; on Windows a named pipe
 };
