@@ -1,7 +1,7 @@
 #include "front/jobs/outcome_message.h"
 
 #include "front/jobs/output_file_messages.h"
-#include "platform/files/file_system.h"
+#include "platform/files/output_file.h"
 #include "platform/user_output.h"
 #include "text/latin1_literal.h"
 

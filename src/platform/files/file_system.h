@@ -20,8 +20,9 @@ namespace platform {
 // has one; elsewhere a named one, locked while a run owns it, that a later
 // run removes once nobody owns it. A replaced file keeps its permission
 // bits, its access ACL and "user." attributes ("trusted." ones too for the
-// superuser; its security descriptor on Windows) and, where the system allows it, its owner and group; nobody
-// gets rights the old file did not give.
+// superuser; its security descriptor on Windows) and, where the system
+// allows it, its owner and group; nobody gets rights the old file did not
+// give.
 //
 // Anything else that exists (a pipe, a device, a terminal) is written in
 // place, as a stream: it cannot be replaced, only fed. What would refuse
@@ -73,9 +74,6 @@ bool names_a_stream(const std::string& path);
 
 // True when nothing has |path| as its name, not even a dangling link.
 bool names_nothing(const std::string& path);
-
-// What a run that never opened |path| leaves there: the target as it stands.
-TargetLeft target_left_unopened(const std::string& path);
 
 // For tests: whether the system's unnamed temporary files are used where the
 // file system has them (the default), or always a named one.

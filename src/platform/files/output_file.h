@@ -74,4 +74,7 @@ class OutputFile {
   std::unique_ptr<char[]> buffer_;
 };
 
+// What a run that never opened |path| leaves there: the target as it stands.
+TargetLeft target_left_unopened(const std::string& path);
+
 }  // namespace platform
