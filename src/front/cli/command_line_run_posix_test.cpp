@@ -246,6 +246,26 @@ const TargetCase target_cases[] = {
      "start.g", "run", 0,
      "test -L start.g && test -L b/rel && test -L a/abs && $known b/f.g &&"
      " test \"$(cd b && entries)\" = 'f.g rel' && test \"$(cd a && entries)\" = 'abs'"},
+    // A link that the user nobody planted where everyone may write leads
+    // nowhere, whatever the system's own setting for such links says.
+    {"another user's link in a shared directory",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a link to another user; } &&"
+     " chmod 1777 . && mkdir victim && printf secret >victim/config &&"
+     " ln -s victim/config rodeza0.g && chown -h nobody rodeza0.g",
+     "rodeza0.g", "run", 1,
+     "test \"$(cat victim/config)\" = secret && test \"$(entries)\" = 'rodeza0.g victim'",
+     "le lien rodeza0.g appartient \xC3\xA0 un autre utilisateur", "Fichier cr"},
+    {"another user's dangling link in a shared directory",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a link to another user; } &&"
+     " chmod 1777 . && mkdir victim && ln -s victim/new.g rodeza0.g && chown -h nobody rodeza0.g",
+     "rodeza0.g", "run", 1, "test -z \"$(ls -A victim)\" && test \"$(entries)\" = 'rodeza0.g victim'",
+     "le lien rodeza0.g appartient", "Fichier cr"},
+    {"another user's link further down a chain",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a link to another user; } &&"
+     " mkdir -m 1777 s && mkdir victim && printf secret >victim/config &&"
+     " ln -s ../victim/config s/f.g && chown -h nobody s/f.g && ln -s s/f.g start.g",
+     "start.g", "run", 1, "test \"$(cat victim/config)\" = secret", "le lien s/f.g appartient",
+     "Fichier cr"},
     {"link loop", "ln -s loop.g loop.g", "loop.g", "run", 1,
      "test -L loop.g && test \"$(entries)\" = 'loop.g'", "loop.g"},
     {"named pipe with a reader", "mkfifo pipe", "pipe", "cat pipe >out & run; s=$?; wait; exit $s",
@@ -263,6 +283,12 @@ const TargetCase target_cases[] = {
     {"- into a pipe", "", "-", "{ run; echo $? >status; } | cat >out; exit $(cat status)", 0,
      "$known out && test \"$(entries)\" = 'out status'", "sortie standard"},
     {"- into a file", "", "-", "run >out", 0, "$known out && test \"$(entries)\" = 'out'"},
+    {"- into a full device", "", "-", "run >/dev/full", 1, "test -z \"$(entries)\"",
+     "la sortie standard n'a rien re\xC3\xA7u", "partie du fichier"},
+    // What a failed run says of the target is what it left there.
+    {"new file that cannot be written whole", "", "rodeza0.g", "ulimit -f 2048; run", 1,
+     "test -z \"$(entries)\"", "rodeza0.g n'a pas \xC3\xA9t\xC3\xA9 cr\xC3\xA9\xC3\xA9",
+     "modifi"},
     {"- on a terminal",
      "command -v script >/dev/null || cannot no script command to give the run a terminal", "-",
      "script -qec \"$command\" /dev/null >screen", 2,
@@ -403,6 +429,12 @@ const TargetCase replacement_cases[] = {
      " test \"$(getfattr --only-values -n user.test rodeza0.g)\" = hello &&"
      " ! getfattr -n user.visor-gcode.temporary rodeza0.g 2>/dev/null &&"
      " test \"$(entries)\" = rodeza0.g"},
+    {"trusted attributes kept for root",
+     "{ [ \"$(id -u)\" = 0 ] || cannot only root sees trusted attributes; } &&"
+     " printf previous >rodeza0.g && { setfattr -n trusted.test -v kept rodeza0.g ||"
+     " cannot this file system keeps no trusted attributes; }",
+     "rodeza0.g", "run", 0,
+     "$known rodeza0.g && test \"$(getfattr --only-values -n trusted.test rodeza0.g)\" = kept"},
     {"the directory's default ACL gives a replaced file nothing",
      "printf previous >rodeza0.g && chmod 640 rodeza0.g && setfacl -d -m u:1234:rwx . ||"
      " cannot this file system keeps no default ACL",
@@ -440,6 +472,14 @@ const TargetCase replacement_cases[] = {
      " cannot making a directory append-only needs root and a file system that has it",
      "d/rodeza0.g", "run",
      0, "(s=0; $known d/rodeza0.g && test \"$(ls -A d)\" = rodeza0.g || s=1; chattr -a d; exit $s)"},
+    // Seen from a mount namespace of its own, which goes with the run.
+    {"file with another mounted on it",
+     "printf previous >rodeza0.g && printf other >a.g && { unshare -m true 2>/dev/null ||"
+     " cannot mounting needs root and a system that lets it; }",
+     "rodeza0.g", "unshare -m sh -c \"mount --bind a.g rodeza0.g && $command\"", 1,
+     "test \"$(cat rodeza0.g)\" = previous && test \"$(cat a.g)\" = other &&"
+     " test \"$(entries)\" = 'a.g rodeza0.g'",
+     "rodeza0.g est un point de montage", "Fichier cr"},
     {"another user's file in a sticky directory",
      "{ [ \"$(id -u)\" = 0 ] || cannot only root can give a file to another user; } &&"
      " nobody_can_run && chmod 1777 . && printf previous >rodeza0.g && chmod 666 rodeza0.g",

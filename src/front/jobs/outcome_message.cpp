@@ -1,5 +1,7 @@
 #include "front/jobs/outcome_message.h"
 
+#include "front/jobs/output_file_messages.h"
+#include "platform/files/output_file.h"
 #include "platform/user_output.h"
 #include "text/latin1_literal.h"
 
@@ -7,10 +9,8 @@ namespace front {
 
 const char* const out_of_memory_text = "mémoire insuffisante"_latin1;
 
-std::string untouched_note(const std::string& path, bool in_place) {
-  // A pipe or a device cannot keep a previous file: its reader has what came.
-  return "; " + path +
-         (in_place ? " n'a reçu qu'une partie du fichier"_latin1 : " n'a pas été modifié"_latin1);
+std::string untouched_note(const std::string& path) {
+  return output_file_messages::left_note(path, platform::target_left_unopened(path));
 }
 
 void write_error_line(const std::string& text) {
@@ -30,7 +30,7 @@ int output_status(bool written) {
 }
 
 std::string describe_failure(const GenerationResult& result, const std::string& path) {
-  const std::string untouched = untouched_note(path, result.in_place);
+  const std::string untouched = output_file_messages::left_note(path, result.left);
   switch (result.outcome) {
     case GenerationOutcome::written:
       return {};

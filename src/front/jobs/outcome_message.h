@@ -14,9 +14,9 @@ extern const char* const out_of_memory_text;
 // for a run that wrote it.
 std::string describe_failure(const GenerationResult& result, const std::string& path);
 
-// What a failed or interrupted run adds: "; |path| n'a pas été modifié", or
-// for a stream (|in_place|) that it got only part of the file.
-std::string untouched_note(const std::string& path, bool in_place = false);
+// What a run that ended before it opened |path| adds, as the target stands:
+// "; |path| n'a pas été modifié", or that it was not created.
+std::string untouched_note(const std::string& path);
 
 // |text| as one line on standard error, after the program's name.
 void write_error_line(const std::string& text);

@@ -24,6 +24,9 @@ TEST(OutputFileMessages, EachFailureSaysWhatAndWhy) {
       {{TargetStep::kind_refused, TargetKind::serial_port, "/dev/ttyUSB0", {}},
        "/dev/ttyUSB0 est un port série: le G-code envoyé d'un bloc déborde la mémoire de "
        "réception de l'imprimante; pour imprimer par USB: --print /dev/ttyUSB0"},
+      {{TargetStep::kind_refused, TargetKind::serial_line_terminal, "/dev/console", {}},
+       "/dev/console mène en ce moment à un port série: le G-code envoyé d'un bloc déborderait "
+       "la mémoire de réception de ce qui y est branché"},
       {{TargetStep::open, TargetKind::absent, "a/x.g", "Not a directory"},
        "ouverture de a/x.g impossible: Not a directory"},
       {{TargetStep::create, TargetKind::absent, "out", "Permission denied"},
@@ -45,11 +48,12 @@ TEST(OutputFileMessages, EachFailureSaysWhatAndWhy) {
   }
 }
 
-TEST(OutputTargetRules, OnlyASerialPortIsRefused) {
+TEST(OutputTargetRules, OnlyASerialLineIsRefused) {
   for (TargetKind kind : {TargetKind::absent, TargetKind::regular_file, TargetKind::device,
                           TargetKind::pipe})
     EXPECT_TRUE(output_target_accepted(kind));
   EXPECT_FALSE(output_target_accepted(TargetKind::serial_port));
+  EXPECT_FALSE(output_target_accepted(TargetKind::serial_line_terminal));
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
     if (platform::stop_signal() != 0) return {GenerationOutcome::stopped, 0, {}};
     return {GenerationOutcome::cannot_create_file, 0, failure_text()};
   }
-  const bool in_place = file.writes_in_place();
   const std::string device = file.device();
 
   channel::ServerEnd server = options.make_transport
@@ -66,13 +65,13 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
         },
         server.replies(), server.own_processors());
   } catch (const std::bad_alloc&) {
-    return {GenerationOutcome::out_of_memory, 0, {}, in_place};
+    return {GenerationOutcome::out_of_memory, 0, {}};
   } catch (const std::exception& e) {
     return {GenerationOutcome::cannot_create_thread, 0, e.what()};
   }
 
   std::optional<summary::PrintSummary> summary;
-  GenerationResult result{GenerationOutcome::channel_failed, 0, {}, in_place};
+  GenerationResult result{GenerationOutcome::channel_failed, 0, {}};
   try {
     if (options.summarize) summary.emplace();
     if (channel::wait_for_client(server)) {
@@ -83,13 +82,13 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
       if (received.outcome == ReceiveOutcome::write_failed) result.detail = failure_text();
     }
   } catch (const std::bad_alloc&) {
-    result = {GenerationOutcome::out_of_memory, 0, {}, in_place};
+    result = {GenerationOutcome::out_of_memory, 0, {}};
   }
   // Closing our end wakes a generator still waiting for a reply, so the
   // join below never hangs.
   channel::close_server_end(server);
   generator.join();
-  if (generator_out_of_memory) result = {GenerationOutcome::out_of_memory, 0, {}, in_place};
+  if (generator_out_of_memory) result = {GenerationOutcome::out_of_memory, 0, {}};
 
   if (result.outcome == GenerationOutcome::written && !file.commit()) {
     result.outcome =
@@ -111,8 +110,9 @@ GenerationResult run_generation(const toolpath::EnteredValues& values,
   try {
     result = generate_into(file, values, target, view, options);
   } catch (const std::bad_alloc&) {
-    result = {GenerationOutcome::out_of_memory, 0, {}, file.writes_in_place()};
+    result = {GenerationOutcome::out_of_memory, 0, {}};
   }
+  if (result.outcome != GenerationOutcome::written) result.left = file.left();
   file.discard();
   return result;
 }

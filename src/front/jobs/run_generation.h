@@ -5,6 +5,7 @@
 
 #include "front/jobs/generation_view.h"
 #include "channel/line_channel.h"
+#include "platform/files/target_facts.h"
 #include "summary/print_summary.h"
 #include "toolpath/entered_values.h"
 
@@ -29,7 +30,8 @@ struct GenerationResult {
   GenerationOutcome outcome = GenerationOutcome::channel_failed;
   std::uint64_t line_count = 0;
   std::string detail;  // the system's reason, when there is one
-  bool in_place = false;  // a stream: there was no previous file to keep
+  // What the target holds, for a run that did not write the file.
+  platform::TargetLeft left = platform::TargetLeft::unchanged;
   // What the print will take: only for a file written, and asked for.
   std::optional<summary::PrintFigures> figures = {};
   // The device the file went to, for a file written to one ("NUL").

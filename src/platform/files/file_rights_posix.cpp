@@ -16,6 +16,11 @@ namespace {
 // goes from one file to another unchanged.
 constexpr char access_acl[] = "system.posix_acl_access";
 constexpr char user_namespace[] = "user.";
+constexpr char trusted_namespace[] = "trusted.";
+
+bool starts_with(const char* name, const char* prefix) {
+  return std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
 
 bool attribute_value(const std::string& path, const char* name, std::vector<char>& value) {
   for (int attempt = 0; attempt < 4; ++attempt) {
@@ -33,7 +38,8 @@ bool attribute_value(const std::string& path, const char* name, std::vector<char
 }
 
 // The "user." attributes are the user's data about the file: kept where
-// they can be read, as a copy would keep them.
+// they can be read, as a copy would keep them. The "trusted." ones too, for
+// the superuser: only it sees and sets them, as a copy that keeps all does.
 void copy_user_attributes(int fd, const std::string& path) {
   ssize_t size = listxattr(path.c_str(), nullptr, 0);
   if (size <= 0) return;
@@ -43,7 +49,7 @@ void copy_user_attributes(int fd, const std::string& path) {
   std::vector<char> value;
   for (const char* name = names.data(); name < names.data() + size;
        name += std::strlen(name) + 1) {
-    if (std::strncmp(name, user_namespace, sizeof user_namespace - 1) != 0) continue;
+    if (!starts_with(name, user_namespace) && !starts_with(name, trusted_namespace)) continue;
     // The temporary's own mark is never taken from the old file.
     if (std::strcmp(name, temporary_file::mark_attribute) == 0) continue;
     if (attribute_value(path, name, value))

@@ -8,7 +8,8 @@
 namespace platform {
 
 // Gives the new file open as |fd| the owner, group, permission bits, access
-// ACL and "user." attributes of |previous|, the file at |previous_path|.
+// ACL and "user." attributes (the superuser's "trusted." ones too) of
+// |previous|, the file at |previous_path|.
 // An ACL the directory's default gave the new file goes when the old file
 // had none. False, with the system's |code|, when the old file's ACL could
 // not be given: the rights would then differ.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,9 +19,10 @@ namespace platform {
 // takes its place only once whole: the system's own unnamed file where it
 // has one; elsewhere a named one, locked while a run owns it, that a later
 // run removes once nobody owns it. A replaced file keeps its permission
-// bits, its access ACL and "user." attributes (its security descriptor on
-// Windows) and, where the system allows it, its owner and group; nobody
-// gets rights the old file did not give.
+// bits, its access ACL and "user." attributes ("trusted." ones too for the
+// superuser; its security descriptor on Windows) and, where the system
+// allows it, its owner and group; nobody gets rights the old file did not
+// give.
 //
 // Anything else that exists (a pipe, a device, a terminal) is written in
 // place, as a stream: it cannot be replaced, only fed. What would refuse
@@ -54,6 +56,11 @@ class TargetFile {
   bool writes_in_place() const;
   // The device's name when the stream is one ("NUL", "/dev/null"), else empty.
   const std::string& device() const;
+  // True for a file that takes the place of one that exists.
+  bool replaces() const;
+  // What the writes handed over so far, failed ones' part included: what a
+  // stream's reader got.
+  std::uint64_t bytes_delivered() const;
 
   struct State;
 
@@ -64,6 +71,9 @@ class TargetFile {
 // True when |path| exists and is not a regular file (at the end of its
 // links): a pipe, a device, a terminal. Such a target cannot be printed.
 bool names_a_stream(const std::string& path);
+
+// True when nothing has |path| as its name, not even a dangling link.
+bool names_nothing(const std::string& path);
 
 // For tests: whether the system's unnamed temporary files are used where the
 // file system has them (the default), or always a named one.

@@ -15,6 +15,7 @@
 #include "platform/files/file_rights_posix.h"
 #include "platform/files/replace_checks_posix.h"
 #include "platform/files/hardware_terminal_posix.h"
+#include "platform/files/protected_links_posix.h"
 #include "platform/files/temporary_file_posix.h"
 #include "platform/system_error_text.h"
 
@@ -89,9 +90,13 @@ bool kind_of(const std::string& path, const std::string& sysfs_root, struct stat
     kind = TargetKind::directory;
   } else if (S_ISREG(existing.st_mode)) {
     kind = TargetKind::regular_file;
-  } else if (S_ISCHR(existing.st_mode) && is_hardware_terminal(sysfs_root, existing.st_rdev)) {
-    kind = TargetKind::serial_port;
-  } else if (S_ISCHR(existing.st_mode) || S_ISBLK(existing.st_mode)) {
+  } else if (S_ISCHR(existing.st_mode)) {
+    switch (terminal_behind(TerminalFactSources{sysfs_root}, existing.st_rdev)) {
+      case TerminalBehind::serial_port: kind = TargetKind::serial_port; break;
+      case TerminalBehind::serial_line: kind = TargetKind::serial_line_terminal; break;
+      case TerminalBehind::other: kind = TargetKind::device; break;
+    }
+  } else if (S_ISBLK(existing.st_mode)) {
     kind = TargetKind::device;
   } else {
     kind = TargetKind::pipe;
@@ -111,6 +116,10 @@ bool may_replace(const std::string& path, TargetFailure& failure) {
   }
   if (attributes.append_only) {
     failure = refused(TargetStep::file_append_only, path);
+    return false;
+  }
+  if (attributes.mount_point) {
+    failure = refused(TargetStep::mount_point, path);
     return false;
   }
   // Refused as opening it for writing would be; asked without opening it,
@@ -161,6 +170,7 @@ struct TargetFile::State {
   std::string prefix;
   std::string temporary;
   bool replaces = false;
+  std::uint64_t delivered = 0;
   bool unnamed_only = false;  // a directory that takes new names but gives none up
   std::string previous_path;  // the file replaced, through its links
   struct stat previous {};
@@ -381,6 +391,11 @@ bool TargetFile::open(const std::string& path, TargetFailure& failure,
                       TargetKindAccepted accepted, const std::string& sysfs_root) {
   discard();
   failure = {};
+  // Before anything looks at what the links lead to.
+  if (std::optional<std::string> link = forbidden_link_on_the_way(path)) {
+    failure = refused(TargetStep::link_of_another_in_shared_directory, *link);
+    return false;
+  }
   struct stat existing;
   TargetKind kind = TargetKind::absent;
   if (!kind_of(path, sysfs_root, existing, kind, failure)) return false;
@@ -442,6 +457,7 @@ bool TargetFile::write(const char* bytes, std::size_t length, TargetFailure& fai
     }
     bytes += written;
     length -= static_cast<std::size_t>(written);
+    state_->delivered += static_cast<std::uint64_t>(written);
   }
   return true;
 }
@@ -494,6 +510,10 @@ const std::string& TargetFile::device() const {
   static const std::string none;
   return state_ ? state_->device : none;
 }
+
+bool TargetFile::replaces() const { return state_ && state_->replaces; }
+
+std::uint64_t TargetFile::bytes_delivered() const { return state_ ? state_->delivered : 0; }
 
 void use_unnamed_temporaries(bool use) { unnamed_allowed.store(use); }
 

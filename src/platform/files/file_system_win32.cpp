@@ -126,6 +126,8 @@ struct TargetFile::State {
   std::wstring temporary;
   std::wstring target;
   std::string target_path;  // as given, UTF-8
+  bool replaces = false;
+  std::uint64_t delivered = 0;
 
   ~State() {
     // The temporary file goes with its handle (delete on close).
@@ -261,6 +263,7 @@ bool TargetFile::open(const std::string& path, TargetFailure& failure,
   bool replaces = false;
   TargetKind kind = TargetKind::absent;
   if (!state->open_existing(replaces, kind, failure)) return false;
+  state->replaces = replaces && !state->stream;
   // A pipe is known only once opened: refused, it is closed unwritten.
   if (!accepted(kind)) {
     failure = {TargetStep::kind_refused, kind, path, {}};
@@ -311,6 +314,7 @@ bool TargetFile::write(const char* bytes, std::size_t length, TargetFailure& fai
     }
     bytes += written;
     length -= written;
+    state_->delivered += written;
   }
   return true;
 }
@@ -371,6 +375,10 @@ const std::string& TargetFile::device() const {
   static const std::string none;
   return state_ ? state_->device : none;
 }
+
+bool TargetFile::replaces() const { return state_ && state_->replaces; }
+
+std::uint64_t TargetFile::bytes_delivered() const { return state_ ? state_->delivered : 0; }
 
 // Windows has no unnamed files; delete on close does their work.
 void use_unnamed_temporaries(bool) {}

@@ -12,19 +12,24 @@ bool OutputFile::open(const std::string& target_path, TargetKindAccepted accepte
                       const std::string& sysfs_root) {
   discard();
   failure_ = {};
+  path_ = target_path;
   return opened(target_.open(target_path, failure_, accepted, sysfs_root));
 }
 
 bool OutputFile::open_standard_output() {
   discard();
   failure_ = {};
+  path_.clear();
   return opened(target_.open_standard_output(failure_));
 }
 
 bool OutputFile::opened(bool ok) {
   failed_ = !ok;
   cancelled_ = false;
+  opened_ = ok;
   in_place_ = ok && target_.writes_in_place();
+  replaces_ = ok && target_.replaces();
+  delivered_ = 0;
   if (!ok) return false;
   if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
   capacity_ = buffer_size;
@@ -36,7 +41,9 @@ bool OutputFile::write_slow(const char* bytes, std::size_t length) {
   if (failed_ || !target_.is_open()) return false;
   if (!flush()) return false;
   if (length >= capacity_) {
-    if (!target_.write(bytes, length, failure_)) {
+    bool written = target_.write(bytes, length, failure_);
+    delivered_ = target_.bytes_delivered();
+    if (!written) {
       failed_ = true;
       return false;
     }
@@ -51,7 +58,9 @@ bool OutputFile::flush() {
   if (used_ == 0) return true;
   std::size_t pending = used_;
   used_ = 0;
-  if (!target_.write(buffer_.get(), pending, failure_)) {
+  bool written = target_.write(buffer_.get(), pending, failure_);
+  delivered_ = target_.bytes_delivered();
+  if (!written) {
     failed_ = true;
     capacity_ = 0;  // every later write takes the slow path and fails
     return false;
@@ -75,6 +84,18 @@ bool OutputFile::commit() {
     failed_ = true;
   }
   return ok;
+}
+
+TargetLeft OutputFile::left() const {
+  if (in_place_) return delivered_ == 0 ? TargetLeft::got_nothing : TargetLeft::got_part;
+  if (opened_) return replaces_ ? TargetLeft::unchanged : TargetLeft::not_created;
+  // Never opened, as when a stop ends the wait for a pipe's reader.
+  return path_.empty() ? TargetLeft::got_nothing : target_left_unopened(path_);
+}
+
+TargetLeft target_left_unopened(const std::string& path) {
+  if (names_a_stream(path)) return TargetLeft::got_nothing;
+  return names_nothing(path) ? TargetLeft::not_created : TargetLeft::unchanged;
 }
 
 void OutputFile::discard() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ class OutputFile {
   bool writes_in_place() const { return in_place_; }
   // The device written to ("NUL", "/dev/lp0"), empty for anything else.
   const std::string& device() const { return target_.device(); }
+  // What the target holds after a run that did not commit, or one whose
+  // open failed: then the target as it stands.
+  TargetLeft left() const;
 
   static constexpr std::size_t buffer_size = 1 << 20;
 
@@ -58,6 +62,10 @@ class OutputFile {
 
   TargetFile target_;
   TargetFailure failure_;
+  std::string path_;  // empty for standard output
+  bool opened_ = false;
+  bool replaces_ = false;
+  std::uint64_t delivered_ = 0;
   bool failed_ = false;
   bool cancelled_ = false;
   bool in_place_ = false;
@@ -65,5 +73,8 @@ class OutputFile {
   std::size_t capacity_ = 0;  // 0 until open, so writes before it fail
   std::unique_ptr<char[]> buffer_;
 };
+
+// What a run that never opened |path| leaves there: the target as it stands.
+TargetLeft target_left_unopened(const std::string& path);
 
 }  // namespace platform

@@ -1,10 +1,14 @@
 #include "platform/files/output_file.h"
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
 #include <pwd.h>
 #include <regex>
 #include <string>
+#include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -84,12 +88,19 @@ TEST_F(NamedTemporary, ALaterRunRemovesWhatAKilledOneLeftButNotALiveOne) {
 }
 
 // What lies beside the target before a run, and whether the run's sweep
-// removes it. Only a file of exactly our form that carries our mark is ours.
+// removes it. Only a regular file of exactly our form that carries our mark,
+// is the sweeping user's, has no other name and nobody locks is ours; what
+// is not a regular file of that user is never even opened.
+enum class HeldLock { none, flock, posix, ofd };
+
 struct SweepCase {
   const char* name;
   const char* setup;  // shell: makes the entry |entry| in the directory
   const char* entry;
   bool removed;
+  bool may_be_opened = true;
+  HeldLock lock = HeldLock::none;  // held on the entry by another process
+  const char* after = nullptr;     // shell, as root, once the directory is nobody's
 };
 
 #define OURS ".rodeza0.g.visor-gcode.3kQ9xZ81bT0p.tmp"
@@ -111,12 +122,54 @@ const SweepCase sweep_cases[] = {
      ".rodeza0.g.visor-gcode.3kQ9xZ81-T0p.tmp", false},
     {"another target's", "f=.other.g.visor-gcode.3kQ9xZ81bT0p.tmp; touch $f && " MARK "$f",
      ".other.g.visor-gcode.3kQ9xZ81bT0p.tmp", false},
-    {"a directory", "mkdir " OURS " && " MARK OURS, OURS, false},
-    {"a link to one of ours", "touch real && " MARK "real && ln -s real " OURS, OURS, false},
+    {"a directory", "mkdir " OURS " && " MARK OURS, OURS, false, false},
+    {"a link to one of ours", "touch real && " MARK "real && ln -s real " OURS, OURS, false, false},
+    {"a FIFO", "mkfifo " OURS, OURS, false, false},
+    {"a device node", "mknod " OURS " c 1 3", OURS, false, false},
+    {"a hard link to a user's file", "touch user.g && " MARK "user.g && ln user.g " OURS, OURS,
+     false, false},
+    {"another user's", "touch " OURS " && " MARK OURS, OURS, false, false, HeldLock::none,
+     "chown root " OURS},
+    {"under another's flock", "touch " OURS " && " MARK OURS, OURS, false, true, HeldLock::flock},
+    {"under another's POSIX lock", "touch " OURS " && " MARK OURS, OURS, false, true,
+     HeldLock::posix},
+    {"under another's OFD lock", "touch " OURS " && " MARK OURS, OURS, false, true,
+     HeldLock::ofd},
 };
 
 #undef OURS
 #undef MARK
+
+// Takes |lock| on the file open as |fd|, for a process other than the
+// sweeping child: a POSIX lock is the test's own, an OFD or flock one its
+// open file's, which the child's own opening does not share.
+bool hold_lock(int fd, HeldLock lock) {
+  struct flock whole {};
+  whole.l_type = F_RDLCK;
+  whole.l_whence = SEEK_SET;
+  switch (lock) {
+    case HeldLock::none: return true;
+    case HeldLock::flock: return flock(fd, LOCK_SH | LOCK_NB) == 0;
+    case HeldLock::posix: return fcntl(fd, F_SETLK, &whole) == 0;
+    case HeldLock::ofd: return fcntl(fd, F_OFD_SETLK, &whole) == 0;
+  }
+  return false;
+}
+
+// The names that were opened in the directory watched as |watch|, as far
+// as the events that came tell.
+std::vector<std::string> opened_names(int watch) {
+  std::vector<std::string> names;
+  alignas(inotify_event) char events[4096];
+  for (ssize_t length; (length = read(watch, events, sizeof events)) > 0;) {
+    for (char* at = events; at < events + length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(at);
+      if ((event->mask & IN_OPEN) && event->len > 0) names.emplace_back(event->name);
+      at += sizeof(inotify_event) + event->len;
+    }
+  }
+  return names;
+}
 
 TEST(OutputFile, TheSweepRemovesOnlyTemporariesOfOurs) {
   // As a user without privileges, who owns the directory and its files:
@@ -135,8 +188,18 @@ TEST(OutputFile, TheSweepRemovesOnlyTemporariesOfOurs) {
     const std::string target = dir.file("rodeza0.g");
     test_support::write_file(target, "previous");
     ASSERT_EQ(test_support::run_shell(dir.path(), std::string(c.setup) +
-                                                      " && chown -hR nobody . && chmod 700 ."),
+                                                      " && chown -hR nobody . && chmod 700 . && " +
+                                                      (c.after ? c.after : "true")),
               0);
+    int locked = -1;
+    if (c.lock != HeldLock::none) {
+      locked = ::open(dir.file(c.entry).c_str(), O_RDWR | O_CLOEXEC);
+      ASSERT_GE(locked, 0);
+      ASSERT_TRUE(hold_lock(locked, c.lock));
+    }
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.path().c_str(), IN_OPEN), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -147,8 +210,14 @@ TEST(OutputFile, TheSweepRemovesOnlyTemporariesOfOurs) {
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<std::string> opened = opened_names(watch);
+    close(watch);
+    if (locked >= 0) close(locked);
     struct stat entry;
     EXPECT_EQ(lstat(dir.file(c.entry).c_str(), &entry) != 0, c.removed);
+    if (!c.may_be_opened) {
+      EXPECT_EQ(std::count(opened.begin(), opened.end(), c.entry), 0);
+    }
     EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(target), "previous");
   }
 }

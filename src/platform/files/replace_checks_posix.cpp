@@ -18,6 +18,9 @@ FileAttributes attributes_of(const std::string& path) {
   attributes.append_only = is_set(STATX_ATTR_APPEND);
   attributes.immutable = is_set(STATX_ATTR_IMMUTABLE);
 #endif
+#ifdef STATX_ATTR_MOUNT_ROOT
+  attributes.mount_point = is_set(STATX_ATTR_MOUNT_ROOT);
+#endif
   return attributes;
 }
 

@@ -10,6 +10,7 @@ namespace platform {
 struct FileAttributes {
   bool append_only = false;  // chattr +a
   bool immutable = false;    // chattr +i
+  bool mount_point = false;  // something mounted on the name (mount --bind)
 };
 
 // The file's attributes, where the file system has them; none elsewhere.

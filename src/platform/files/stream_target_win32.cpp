@@ -19,4 +19,10 @@ bool names_a_stream(const std::string& path) {
   return !disk_file;
 }
 
+bool names_nothing(const std::string& path) {
+  if (GetFileAttributesW(wide_from_utf8(path).c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+  DWORD code = GetLastError();
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
 }  // namespace platform

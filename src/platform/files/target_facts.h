@@ -14,6 +14,9 @@ enum class TargetKind {
   regular_file,  // replaced by the new one
   directory,
   serial_port,   // a terminal with hardware behind it; on Windows COM1-COM9, AUX
+  // The console or the process's terminal (/dev/console, /dev/tty) while it
+  // is a serial line.
+  serial_line_terminal,
   device,        // any other device (a terminal, /dev/null; NUL, CON, PRN, LPT1-LPT9)
   pipe,          // a FIFO or a socket; on Windows a named pipe
 };
@@ -25,12 +28,15 @@ enum class TargetStep {
   is_a_directory,
   no_such_directory,
   follow_link,         // a symbolic link that cannot be read or loops
+  // Another user's link in a sticky directory open to all, not followed.
+  link_of_another_in_shared_directory,
   create,              // a new file in the directory
   no_free_temporary_name,
   keep_rights,         // the replaced file's rights onto the new one
   file_immutable,      // what would refuse the replacement at the end,
   file_append_only,    // found before anything is written
   directory_immutable,
+  mount_point,         // a file mounted on the name cannot be renamed over
   directory_append_only,
   owned_by_another_in_sticky_directory,
   device_takes_nothing,  // a device that refuses even an empty write
@@ -48,6 +54,14 @@ struct TargetFailure {
   // The system's own text for the failure, in the user's language; empty
   // when the step is no system call.
   std::string reason = {};
+};
+
+// What a run that did not put its file in place left at the target.
+enum class TargetLeft {
+  unchanged,    // the previous file, as it was
+  not_created,  // there was none, and there is none
+  got_nothing,  // a stream that no byte reached
+  got_part,     // a stream that got the start of the file
 };
 
 // Which kinds of target the caller takes; asked once the kind is known and

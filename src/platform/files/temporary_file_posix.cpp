@@ -31,6 +31,29 @@ int open_for_lock(int directory, const std::string& name) {
   return fd;
 }
 
+// What a run of this user leaves: a regular file of its own that no other
+// name shares (a hard link would take a user's file with it).
+bool could_be_ours(const struct stat& status, uid_t self) {
+  return S_ISREG(status.st_mode) && status.st_nlink == 1 && status.st_uid == self;
+}
+
+// Whether any process holds a record lock on the file, of either kind: a
+// run keeps its flock, but another program may lock the file its own way.
+bool unlocked(int fd) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_GETLK, &probe) != 0 || probe.l_type != F_UNLCK) return false;
+#ifdef F_OFD_GETLK
+  probe = {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_GETLK, &probe) != 0) return errno == EINVAL;  // a system without them
+  if (probe.l_type != F_UNLCK) return false;
+#endif
+  return true;
+}
+
 // False only when the file system keeps attributes and this file lacks ours.
 // One that cannot be read (no read right) is left to the name and the lock.
 bool may_be_ours(int fd) {
@@ -92,14 +115,23 @@ void remove_stale(int directory, const std::string& prefix) {
     close(listing_fd);
     return;
   }
+  const uid_t self = geteuid();
   while (dirent* entry = readdir(listing)) {
     std::string name = entry->d_name;
     if (!has_our_form(name, prefix)) continue;
+    // Looked at before it is opened: opening a FIFO releases its writer,
+    // opening a device may reset what is behind it.
+    struct stat named;
+    if (fstatat(directory, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !could_be_ours(named, self))
+      continue;
     int fd = open_for_lock(directory, name);
     if (fd < 0) continue;
+    // The same file once open, not one put in its place meanwhile.
     struct stat opened;
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && may_be_ours(fd) &&
-        flock(fd, LOCK_EX | LOCK_NB) == 0 && still_named(directory, name, fd)) {
+    if (fstat(fd, &opened) == 0 && same_file(opened, named) && could_be_ours(opened, self) &&
+        may_be_ours(fd) && flock(fd, LOCK_EX | LOCK_NB) == 0 && unlocked(fd) &&
+        still_named(directory, name, fd)) {
       unlinkat(directory, name.c_str(), 0);
     }
     close(fd);

@@ -24,8 +24,10 @@ void mark(int fd);
 void unmark(int fd);
 
 // Removes the temporaries of ours that runs killed outright left for this
-// target. A run in progress holds the lock on its own, so it is never one
-// of them; a file without the attribute, where others have it, is not ours.
+// target: regular files of this user with no other name, never opened
+// before that is seen. A run in progress holds the lock on its own, so it
+// is never one of them; a file that anyone locks (flock, POSIX or OFD), or
+// without the attribute where others have it, is not ours.
 void remove_stale(int directory, const std::string& prefix);
 
 // True while |name| in |directory| is still the file open as |fd|.
