@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +105,57 @@ TEST_F(SerialPortTest, LocksThePortWithItsPidAndGivesTheLockBack) {
     EXPECT_EQ(failure.step, PortStep::locked);
   }
   EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));
+}
+
+// Printer hosts hold their port with flock() alone. A held port is refused
+// naming its holder, before its modes or its exclusive flag are touched:
+// a new rate would break the other host's link. An open port holds one.
+TEST_F(SerialPortTest, APortAnotherProgramHoldsWithFlockIsLeftAlone) {
+  PseudoTerminal printer;
+  ASSERT_FALSE(printer.slave().empty());
+  const int other = ::open(printer.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(other, &modes), 0);
+  cfsetspeed(&modes, B9600);
+  modes.c_lflag |= ICANON;
+  ASSERT_EQ(tcsetattr(other, TCSANOW, &modes), 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+  SerialPort port;
+  PortFailure failure;
+  EXPECT_FALSE(port.open(printer.slave(), 115200, failure));
+  EXPECT_EQ(failure.step, PortStep::locked);
+  EXPECT_EQ(failure.holder_pid, getpid());
+  EXPECT_FALSE(failure.holder_name.empty());
+  termios after{};
+  ASSERT_EQ(tcgetattr(other, &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  int exclusive = 1;
+  if (ioctl(other, TIOCGEXCL, &exclusive) == 0) {
+    EXPECT_EQ(exclusive, 0);
+  }
+  EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));
+
+  ASSERT_EQ(flock(other, LOCK_UN), 0);
+  ASSERT_TRUE(port.open(printer.slave(), 115200, failure)) << failure.reason;
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  port.close();
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+}
+
+TEST_F(SerialPortTest, ALockFileNamesItsOwner) {
+  PseudoTerminal printer;
+  test_support::write_file(lock_for(printer.slave()),
+                           std::string(10 - std::to_string(getppid()).size(), ' ') +
+                               std::to_string(getppid()) + "\n");
+  SerialPort port;
+  PortFailure failure;
+  EXPECT_FALSE(port.open(printer.slave(), 115200, failure));
+  EXPECT_EQ(failure.step, PortStep::locked);
+  EXPECT_EQ(failure.holder_pid, getppid());
 }
 
 TEST_F(SerialPortTest, NamesTheLockAfterTheDeviceALinkLeadsTo) {
