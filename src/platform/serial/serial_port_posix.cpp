@@ -312,8 +312,9 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
     return ReadStatus::failed;
   }
   if (watched[1].revents) drain_stop_wake();
-  if ((watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watched[2].revents & POLLIN))
-    state_->console_gone = true;
+  // A hung-up terminal stays readable (reads give nothing) and would wake
+  // every wait: from then on it is not watched, whatever keys it kept.
+  if (watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) state_->console_gone = true;
   return ReadStatus::woken;
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -231,6 +232,49 @@ TEST_F(SerialPortTest, ReadsWhatComesTimesOutAndSeesTheUnplug) {
   printer.close_master();
   EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, failure),
             SerialPort::ReadStatus::closed);
+}
+
+// A closed terminal stays readable and gives nothing: a wait that kept
+// watching it would wake at once, again and again, and spin a core for the
+// hours a print goes on. After the hang-up the waits last their time.
+TEST_F(SerialPortTest, AHungUpTerminalNoLongerWakesTheWaits) {
+  PseudoTerminal printer;
+  PseudoTerminal terminal;
+  ASSERT_FALSE(printer.slave().empty());
+  ASSERT_FALSE(terminal.slave().empty());
+  const int input = ::open(terminal.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(input, 0);
+  // In a child of its own, whose standard input becomes the terminal. The
+  // window closes once no process holds the master side.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    terminal.close_master();
+    if (dup2(input, 0) < 0) _exit(100);
+    ::close(input);
+    SerialPort port;
+    PortFailure failure;
+    if (!port.open(printer.slave(), 115200, failure)) _exit(101);
+    pollfd hang_up{0, POLLIN, 0};
+    if (poll(&hang_up, 1, 60000) != 1 || !(hang_up.revents & POLLHUP)) _exit(103);
+    int woken = 0;
+    for (int wait = 0; wait < 5; ++wait) {
+      char buffer[64];
+      std::size_t length = 0;
+      SerialPort::ReadStatus status = port.read_some(buffer, sizeof buffer, length, 20, true, failure);
+      if (status == SerialPort::ReadStatus::woken) ++woken;
+      else if (status != SerialPort::ReadStatus::timeout) _exit(102);
+    }
+    _exit(woken);
+  }
+  ::close(input);
+  terminal.close_master();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100) << "the child could not set itself up";
+  // The first wait may be the one that sees the hang-up.
+  EXPECT_LE(WEXITSTATUS(status), 1) << "waits woken by the closed terminal";
 }
 
 TEST_F(SerialPortTest, APortTheUserMayNotOpenPointsToTheDialoutGroup) {
