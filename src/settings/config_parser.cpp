@@ -193,7 +193,7 @@ class Parser {
       if (!platform::is_serial_baud(baud))
         return "baud "_latin1 + quoted(value) + " : aucun port série ne va à cette vitesse (de "_latin1 +
                std::to_string(platform::lowest_serial_baud) + " à "_latin1 +
-               std::to_string(platform::highest_serial_baud) + ")";
+               std::to_string(platform::highest_serial_baud) + " bauds)";
       printer.baud = baud;
       return {};
     }

@@ -55,8 +55,8 @@ TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
       // What no serial line runs at.
       {with_values({"--print", "P", "--baud", "1"}), "(de 300 "},
       {with_values({"--print", "P", "--baud", "299"}), "(de 300 "},
-      {with_values({"--print", "P", "--baud", "4000001"}), "4000000)"},
-      {with_values({"--print", "P", "--baud", "2147483647"}), "4000000)"},
+      {with_values({"--print", "P", "--baud", "4000001"}), "4000000 bauds)"},
+      {with_values({"--print", "P", "--baud", "2147483647"}), "4000000 bauds)"},
       {with_values({"--print", "P", "--send", "http://host"}), "--send"},
       {with_values({"--print", "P", "--output", "-"}), "sortie standard"},
       {with_values({"--print", "P", "--dry-run"}), "--dry-run"},

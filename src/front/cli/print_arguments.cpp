@@ -35,9 +35,9 @@ std::string take_baud(const Option& option, const std::string_view* value, Optio
            "\" n'est pas une vitesse (un nombre de bauds, par exemple 115200 ou 250000)";
   if (!platform::is_serial_baud(baud))
     return "visor-gcode: --baud: " + std::string(text) +
-           " bauds, aucun port série ne va à cette vitesse (de "_latin1 +
+           " : aucun port série ne va à cette vitesse (de "_latin1 +
            std::to_string(platform::lowest_serial_baud) + " à "_latin1 +
-           std::to_string(platform::highest_serial_baud) + ")";
+           std::to_string(platform::highest_serial_baud) + " bauds)";
   parse.command.print.baud = baud;
   parse.command.print.baud_given = true;
   return {};
