@@ -14,20 +14,56 @@ namespace {
 // the numbers that a line's length is checked against.
 constexpr std::uint64_t host_lines_margin = 1000;
 
-enum class LineCheck { send, skip, numbered, checksum };
+enum class LineCheck { send, skip, numbered, checksum, control_byte, not_a_command };
+
+// How many lines between two looks at a stop request while a file is
+// checked: a 60 MB file is a few million lines.
+constexpr std::uint64_t lines_between_stop_checks = 4096;
 
 std::string number_text(std::uint64_t value) {
   char digits[24];
   return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
+// 0x1B for ESC: the byte itself would act on the terminal.
+std::string byte_text(char c) {
+  const char* digits = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  return std::string("0x") + digits[byte >> 4] + digits[byte & 0xF];
+}
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A byte no G-code text holds: the controls but tab and carriage return.
+// Bytes of the upper half pass: UTF-8 in comments and M117's text.
+bool is_control_byte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte < 0x20 && c != '\t' && c != '\r') || byte == 0x7F;
+}
+
+// The first control byte of |raw|, or npos.
+std::size_t first_control_byte(std::string_view raw) {
+  for (std::size_t i = 0; i < raw.size(); ++i)
+    if (is_control_byte(raw[i])) return i;
+  return std::string_view::npos;
+}
+
+// A command the firmware runs starts with G, M or T and its number; what
+// else a line starts with is no G-code (a binary file, a text file).
+bool starts_with_command(std::string_view text) {
+  if (text.size() < 2) return false;
+  const char letter = text[0];
+  const bool known = letter == 'G' || letter == 'g' || letter == 'M' || letter == 'm' ||
+                     letter == 'T' || letter == 't';
+  return known && text[1] >= '0' && text[1] <= '9';
+}
 
 // What of |raw| goes to the printer, in |out|.
 LineCheck prepare(std::string_view raw, LineRules rules, std::string& out) {
   if (rules == LineRules::verbatim) {
     out.assign(raw);
   } else {
+    if (first_control_byte(raw) != std::string_view::npos) return LineCheck::control_byte;
     const std::size_t comment = raw.find(';');
     if (comment != std::string_view::npos) raw = raw.substr(0, comment);
     out.clear();
@@ -47,6 +83,7 @@ LineCheck prepare(std::string_view raw, LineRules rules, std::string& out) {
   if (first + 1 < out.size() && (out[first] == 'N' || out[first] == 'n') &&
       out[first + 1] >= '0' && out[first + 1] <= '9')
     return LineCheck::numbered;
+  if (rules == LineRules::cleaned && !starts_with_command(out)) return LineCheck::not_a_command;
   if (out.find('*') != std::string::npos) return LineCheck::checksum;
   return LineCheck::send;
 }
@@ -62,6 +99,8 @@ struct FileLines::State {
   std::uint64_t file_line = 0;
   std::uint64_t sent = 0;
   std::size_t longest_text = 0;
+  bool interrupted = false;
+  bool grew = false;
   std::string raw, text, error;
 
   std::string where(std::uint64_t line) const {
@@ -81,22 +120,46 @@ struct FileLines::State {
 FileLines::FileLines() : state_(std::make_unique<State>()) {}
 FileLines::~FileLines() = default;
 
-bool FileLines::open(const std::string& path, LineRules rules, std::string& error) {
+bool FileLines::open(const std::string& file_path, LineRules rules, std::string& error,
+                     const FileChecking& checking) {
   State& s = *state_;
   s = State{};
-  s.path = path;
+  s.path = checking.shown_path.empty() ? file_path : checking.shown_path;
+  const std::string& path = s.path;
+  const auto& stop_requested = checking.stop_requested;
   s.rules = rules;
   // The file may be rewritten while it is open: the second reading says so.
   platform::InputFileRules opening;
   opening.others_may_write = true;
   std::string reason;
-  if (!s.file.open(path, opening, reason)) {
+  if (!s.file.open(file_path, opening, reason)) {
     error = "impossible d'ouvrir "_latin1 + path;
     return false;
+  }
+  // A pipe or a device cannot be read a second time, and waiting for a
+  // pipe's writer would hold the print before it starts.
+  switch (s.file.facts().kind) {
+    case platform::FileKind::regular:
+      break;
+    case platform::FileKind::directory:
+      error = path + " est un dossier, pas un fichier G-code";
+      return false;
+    case platform::FileKind::fifo:
+      error = path + " est un tube nommé : imprimez un fichier ordinaire"_latin1;
+      return false;
+    case platform::FileKind::device:
+    case platform::FileKind::other:
+      error = path + " n'est pas un fichier ordinaire";
+      return false;
   }
   std::uint64_t longest_line = 0;
   while (s.next_raw()) {
     ++s.file_line;
+    if (stop_requested && s.file_line % lines_between_stop_checks == 0 && stop_requested()) {
+      s.interrupted = true;
+      error = "vérification de "_latin1 + path + " interrompue";
+      return false;
+    }
     switch (prepare(s.raw, rules, s.text)) {
       case LineCheck::skip:
         continue;
@@ -107,6 +170,16 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
       case LineCheck::checksum:
         error = s.where(s.file_line) +
                 "la ligne porte déjà une somme de contrôle (*) : retirez-la avant d'imprimer"_latin1;
+        return false;
+      case LineCheck::control_byte:
+        error = s.where(s.file_line) + "octet de contrôle "_latin1 +
+                byte_text(s.raw[first_control_byte(s.raw)]) +
+                " : ce n'est pas un fichier G-code texte";
+        return false;
+      case LineCheck::not_a_command:
+        error = s.where(s.file_line) +
+                "la ligne ne commence pas par une commande G, M ou T : ce n'est pas un "
+                "fichier G-code";
         return false;
       case LineCheck::send:
         break;
@@ -155,6 +228,8 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
 }
 
 std::uint64_t FileLines::total_lines() const { return state_->total; }
+bool FileLines::interrupted() const { return state_->interrupted; }
+bool FileLines::grew() const { return state_->grew; }
 
 LineRead FileLines::next(std::string_view& text, std::uint64_t& file_line) {
   State& s = *state_;
@@ -164,7 +239,12 @@ LineRead FileLines::next(std::string_view& text, std::uint64_t& file_line) {
     ++s.file_line;
     const LineCheck check = prepare(s.raw, s.rules, s.text);
     if (check == LineCheck::skip) continue;
-    if (check != LineCheck::send || s.sent == s.total || s.text.size() > s.longest_text) {
+    // Every line checked went out: what was added since is not printed.
+    if (s.sent == s.total) {
+      s.grew = true;
+      return LineRead::end;
+    }
+    if (check != LineCheck::send || s.text.size() > s.longest_text) {
       s.error = s.changed_text();
       return LineRead::failed;
     }

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 using printer::LineRead;
 using printer::LineRules;
 
@@ -59,7 +61,7 @@ TEST(FileLines, TheProgramsOwnFileGoesAsItIs) {
 }
 
 TEST(FileLines, RefusesBeforeAnythingIsSentWithTheLineNumber) {
-  const std::string longest_fitting(95 - std::string("N1000 *255").size(), 'G');
+  const std::string longest_fitting = "G1" + std::string(95 - std::string("N1000 G1*255").size(), 'X');
   struct Case {
     const char* name;
     std::string bytes;
@@ -68,9 +70,18 @@ TEST(FileLines, RefusesBeforeAnythingIsSentWithTheLineNumber) {
       {"numbered", "G28\nM104 S200\nN12 G1 X1\n", "x.g, ligne 3 : la ligne porte déjà un numéro"_latin1},
       {"numbered after blanks", "G28\n  n7 G1 X1\n", "x.g, ligne 2 : la ligne porte déjà un numéro"_latin1},
       {"checksum", "G28\nG1 X1*45\n", "x.g, ligne 2 : la ligne porte déjà une somme de contrôle"_latin1},
-      {"too long", "G28\n" + longest_fitting + "\n" + longest_fitting + "GG\n",
+      {"too long", "G28\n" + longest_fitting + "\n" + longest_fitting + "XX\n",
        "x.g, ligne 3 : ligne trop longue pour l'imprimante (97 caractères"_latin1},
       {"nothing to print", "; only\n\n;comments\n", "x.g ne contient aucune ligne à imprimer"_latin1},
+      {"NUL", "G28\nG1 X1\0\n"s, "x.g, ligne 2 : octet de contrôle 0x00"_latin1},
+      {"NUL in a comment", "G28 ; \0\n"s, "x.g, ligne 1 : octet de contrôle 0x00"_latin1},
+      {"escape", "G28\nM117 \x1B[2J\n", "x.g, ligne 2 : octet de contrôle 0x1B"_latin1},
+      {"delete", "G28\x7F\n", "x.g, ligne 1 : octet de contrôle 0x7F"_latin1},
+      {"vertical tab", "G28\n\n\v\n", "x.g, ligne 3 : octet de contrôle 0x0B"_latin1},
+      {"text", "G28\nHello world\n", "x.g, ligne 2 : la ligne ne commence pas par une commande G, M ou T"_latin1},
+      {"letter without number", "G28\nG X1\n", "x.g, ligne 2 : la ligne ne commence pas"_latin1},
+      {"another letter", "; start\nX10 Y10\n", "x.g, ligne 2 : la ligne ne commence pas"_latin1},
+      {"upper half only", "\xC3\xA9t\xC3\xA9\n", "x.g, ligne 1 : la ligne ne commence pas"_latin1},
   };
   for (const Case& c : cases) {
     test_support::TempDir dir;
@@ -85,7 +96,7 @@ TEST(FileLines, RefusesBeforeAnythingIsSentWithTheLineNumber) {
 TEST(FileLines, TheNumbersOfALongFileCountInItsLinesLength) {
   // 1,000 lines and the host's margin need four digits; 9,000 and the
   // margin need five: the same line fits in the first file only.
-  const std::string line(95 - std::string("N1000 *255").size(), 'G');
+  const std::string line = "G1" + std::string(95 - std::string("N1000 G1*255").size(), 'X');
   for (const auto& [count, fits] : {std::pair{1000, true}, std::pair{9000, false}}) {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes += line + "\n";
@@ -105,13 +116,75 @@ TEST(FileLines, AMissingFileIsRefused) {
   EXPECT_NE(error.find("impossible d'ouvrir"), std::string::npos) << error;
 }
 
+TEST(FileLines, AFolderIsRefused) {
+  test_support::TempDir dir;
+  printer::FileLines source;
+  std::string error;
+  EXPECT_FALSE(source.open(dir.path(), LineRules::cleaned, error));
+  EXPECT_NE(error.find("est un dossier"), std::string::npos) << error;
+}
+
+// What slicers write passes: UTF-8 in comments and messages, commands in
+// either case, tabs and carriage returns.
+TEST(FileLines, GCodeTextPasses) {
+  test_support::TempDir dir;
+  const std::string path = dir.file("x.g");
+  test_support::write_file(path,
+                           "; pièce « visière » \xE2\x80\x94 0,2 mm\r\n"
+                           "M117 Impression de la visière\r\n"
+                           "\tg28 ; à l'origine\n"
+                           "T0\n"
+                           "m104 S200\n");
+  printer::FileLines source;
+  std::string error;
+  ASSERT_TRUE(source.open(path, LineRules::cleaned, error)) << error;
+  EXPECT_EQ(source.total_lines(), 4u);
+}
+
+TEST(FileLines, ALongCheckEndsOnAStopRequest) {
+  std::string bytes;
+  for (int i = 0; i < 10000; ++i) bytes += "G1 X1\n";
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("x.g"), bytes);
+  for (const bool stop : {false, true}) {
+    int asked = 0;
+    printer::FileLines source;
+    std::string error;
+    const bool opened = source.open(dir.file("x.g"), LineRules::cleaned, error, {{}, [&] {
+      ++asked;
+      return stop;
+    }});
+    EXPECT_EQ(opened, !stop) << error;
+    EXPECT_EQ(source.interrupted(), stop);
+    EXPECT_GT(asked, 0);
+    if (stop) {
+      EXPECT_NE(error.find("interrompue"), std::string::npos) << error;
+    }
+  }
+}
+
+// Lines appended once every checked line went out are not sent, and the
+// end says so instead of calling the printed file a changed one.
+TEST(FileLines, LinesAddedAfterTheLastSentEndThePrintAsPrinted) {
+  test_support::TempDir dir;
+  test_support::write_file(dir.file("x.g"), "G28\nM104 S200\nG1 X1\n");
+  printer::FileLines source;
+  std::string error;
+  ASSERT_TRUE(source.open(dir.file("x.g"), LineRules::cleaned, error)) << error;
+  EXPECT_FALSE(source.grew());
+  test_support::write_file(dir.file("x.g"), "G28\nM104 S200\nG1 X1\n; end\nG1 X2\n");
+  const std::vector<std::pair<std::uint64_t, std::string>> expected = {
+      {1, "G28"}, {2, "M104 S200"}, {3, "G1 X1"}};
+  EXPECT_EQ(all_lines(source), expected);
+  EXPECT_TRUE(source.grew());
+}
+
 TEST(FileLines, AFileChangedAfterItsCheckStopsThePrint) {
   struct Case {
     const char* name;
     std::string then;
     std::size_t good_lines;
   } const cases[] = {
-      {"a line more", "G28\nM104 S200\nG1 X1\nG1 X2\n", 3},
       {"a line less", "G28\nM104 S200\n", 2},
       {"a numbered line", "G28\nN5 M104 S200\nG1 X1\n", 1},
   };

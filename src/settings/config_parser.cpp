@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/display_text.h"
+#include "platform/serial/serial_rates.h"
 #include "settings/target_names.h"
 #include "text/latin1_literal.h"
 
@@ -189,6 +190,10 @@ class Parser {
       if (code != std::errc() || end != value.data() + value.size() || baud <= 0)
         return "baud "_latin1 + quoted(value) +
                " n'est pas une vitesse (un nombre de bauds, par exemple 115200 ou 250000)";
+      if (!platform::is_serial_baud(baud))
+        return "baud "_latin1 + quoted(value) + " : aucun port série ne va à cette vitesse (de "_latin1 +
+               std::to_string(platform::lowest_serial_baud) + " à "_latin1 +
+               std::to_string(platform::highest_serial_baud) + " bauds)";
       printer.baud = baud;
       return {};
     }

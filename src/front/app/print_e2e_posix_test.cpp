@@ -151,13 +151,31 @@ TEST_F(PrintEndToEnd, AHangUpDoesNotEndThePrint) {
 }
 
 TEST_F(PrintEndToEnd, APortHeldByAnotherProgramIsRefused) {
-  // A lock whose owner lives (the shell running the test) holds the port.
-  PrintRun run = print_prefix(dir, "", "", "",
-                              "printf '%10d\\n' $$ >\"locks/LCK..$(echo \"${port#/dev/}\" | tr / _)\"");
-  EXPECT_EQ(run.status, 1);
-  EXPECT_NE(run.errors.find("est déjà utilisé par un autre programme"), std::string::npos)
-      << run.errors;
-  EXPECT_TRUE(run.executed.empty());
+  struct Case {
+    const char* name;
+    std::string before;  // takes the port, leaves the holder's PID in holder.txt
+  } const cases[] = {
+      // A lock whose owner lives (the shell running the test).
+      {"lock file",
+       "printf '%10d\\n' $$ >\"locks/LCK..$(echo \"${port#/dev/}\" | tr / _)\"; echo $$ >holder.txt"},
+      // What printer hosts do: flock() on the device, no lock file. The
+      // holder lets go once the program has said its refusal.
+      {"flock",
+       "flock -n \"$port\" sh -c 'for i in $(seq 600); do [ -s errors.txt ] && break; "
+       "sleep 0.05; done' & echo $! >holder.txt; "
+       "for i in $(seq 200); do grep -q \" $(cat holder.txt) \" /proc/locks && break; sleep 0.05; done"},
+  };
+  for (const Case& c : cases) {
+    TempDir run_dir;
+    PrintRun run = print_prefix(run_dir, "", "", "", c.before + ";");
+    const std::string holder = read_file(run_dir.file("holder.txt"));
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_NE(run.errors.find("est déjà utilisé par un autre programme, le processus " +
+                              holder.substr(0, holder.find('\n'))),
+              std::string::npos)
+        << c.name << ": " << run.errors;
+    EXPECT_TRUE(run.executed.empty()) << c.name;
+  }
 }
 
 TEST_F(PrintEndToEnd, APrinterThatNeverAnswersIsNamed) {

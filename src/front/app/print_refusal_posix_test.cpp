@@ -52,6 +52,47 @@ TEST(PrintRefusal, RefusesBeforeWritingAnything) {
   }
 }
 
+// A file refused is refused before the port is opened: opening it restarts
+// most boards. The port here is missing, so that a port opened first would
+// be said instead of the file.
+TEST(PrintRefusal, TheFileIsRefusedBeforeThePortIsOpened) {
+  using namespace std::string_literals;
+  TempDir dir;
+  TempDir config_home;
+  const std::string too_long = "G1 X" + std::string(95, '1') + "\n";
+  // The start of an executable.
+  test_support::write_file(dir.file("binary.g"), "\x7F" "ELF\x02\x01\x01\0\0\0\n\x03\0>\0"s);
+  test_support::write_file(dir.file("empty.g"), "");
+  test_support::write_file(dir.file("numbered.g"), "G28\nN5 G1 X1\n");
+  test_support::write_file(dir.file("long.g"), "G28\n" + too_long);
+  test_support::write_file(dir.file("notes.g"), "; a text\nG28\nPrint this slowly\n");
+  ASSERT_EQ(run_shell(dir.path(), "mkdir folder.g && mkfifo pipe.g"), 0);
+  struct Case {
+    const char* file;
+    const char* said;  // UTF-8, as the terminal shows it
+  } const cases[] = {
+      {"missing.g", "impossible d'ouvrir"},
+      {"empty.g", "ne contient aucune ligne à imprimer"},
+      {"numbered.g", "ligne 2 : la ligne porte déjà un numéro"},
+      {"long.g", "ligne 2 : ligne trop longue"},
+      {"folder.g", "est un dossier"},
+      // Without a writer: refused at once, never waited on.
+      {"pipe.g", "est un tube nommé"},
+      {"binary.g", "ligne 1 : octet de contrôle 0x7F"},
+      {"notes.g", "ligne 3 : la ligne ne commence pas par une commande G, M ou T"},
+  };
+  for (const Case& c : cases) {
+    std::string errors;
+    const std::string arguments = " --print ./ttyUSB9 --from " + std::string(c.file) +
+                                  " --log print.log";
+    EXPECT_EQ(run_shell(dir.path(), program_with(config_home) + arguments, &errors), 1)
+        << c.file << ": " << errors;
+    EXPECT_NE(errors.find(c.said), std::string::npos) << c.file << ": " << errors;
+    EXPECT_EQ(errors.find("ttyUSB9"), std::string::npos) << c.file << ": " << errors;
+    EXPECT_FALSE(test_support::file_exists(dir.file("print.log"))) << c.file;
+  }
+}
+
 // --print NAME takes the port and baud of a printer of the file; a name the
 // file does not have is refused, naming the file; a broken file refuses
 // only the lines that read it.

@@ -148,14 +148,17 @@ bool open_print_port(const PrintOptions& options, platform::SerialPort& port) {
   return true;
 }
 
-int print_file(platform::SerialPort& port, const std::string& path, bool own_file,
-               const PrintOptions& options) {
-  PrintJob job;
-  std::string error;
-  if (!job.prepare(path, own_file, options, error)) {
-    write_error_line(error);
-    return 1;
-  }
+// False once the refusal is said; a stop signal that ended the file's
+// check ends the process as it would.
+bool said_refusal(bool done, const std::string& error) {
+  if (done) return false;
+  if (platform::stop_signal() != 0) platform::reraise_stop_signal();
+  write_error_line(error);
+  return true;
+}
+
+int print_prepared(platform::SerialPort& port, PrintJob& job, const std::string& path,
+                   const PrintOptions& options) {
   (void)platform::write_error_text("Impression de "_latin1 + platform::shown_name(path) +
                                    " sur " + platform::shown_name(port.name()) + " à "_latin1 +
                                    std::to_string(options.baud) +
@@ -172,10 +175,24 @@ int print_file(platform::SerialPort& port, const std::string& path, bool own_fil
   return print_exit_status(outcome, port);
 }
 
+int print_file(platform::SerialPort& port, const std::string& path, bool own_file,
+               const PrintOptions& options) {
+  PrintJob job;
+  std::string error;
+  if (said_refusal(job.prepare(path, own_file, options, error), error)) return 1;
+  return print_prepared(port, job, path, options);
+}
+
 int run_print_from_file(const CommandLine& command) {
+  // The file first: opening the port restarts most boards, which would end
+  // a print the printer runs from its card for a file refused anyway.
+  PrintJob job;
+  std::string error;
+  if (said_refusal(job.check_file(command.print.from_path, false, error), error)) return 1;
   platform::SerialPort port;
   if (!open_print_port(command.print, port)) return 1;
-  return print_file(port, command.print.from_path, false, command.print);
+  if (said_refusal(job.open_log(command.print, error), error)) return 1;
+  return print_prepared(port, job, command.print.from_path, command.print);
 }
 
 int run_generate_then_print(const CommandLine& command) {

@@ -57,7 +57,10 @@ std::string usage_text(const std::optional<settings::ConfigPlace>& config_place)
     "     avec --print, imprimé ; avec --send, envoyé)\n"
     "  1  le fichier n'a pas pu être écrit, ni imprimé ou envoyé ; la raison est donnée\n"
     "  2  ligne de commande refusée\n"
-    "  3  impression annulée par la touche de l'écran d'impression\n"_latin1;
+    "  3  impression annulée par la touche de l'écran d'impression\n"
+    "  130  arrêté par Ctrl-C (SIGINT) ; une impression est annulée et l'imprimante\n"
+    "       coupée\n"
+    "  143  arrêté par SIGTERM, de même\n"_latin1;
 }
 
 namespace {

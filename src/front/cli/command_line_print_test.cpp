@@ -38,6 +38,10 @@ TEST(CommandLinePrint, ChoosesTheModeOfThePrint) {
   EXPECT_EQ(command.print.baud, 250000);
   EXPECT_EQ(command.print.log_path, "print.log");
   EXPECT_EQ(parse_command_line(with_values({"--print", "P"})).print.baud, 115200);
+  for (const char* edge : {"300", "4000000"})
+    EXPECT_EQ(parse_command_line(with_values({"--print", "P", "--baud", edge})).action,
+              Action::generate)
+        << edge;
 }
 
 TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
@@ -48,6 +52,11 @@ TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
       {with_values({"--print", "P", "--baud", "fast"}), "--baud"},
       {with_values({"--print", "P", "--baud", "-9600"}), "--baud"},
       {with_values({"--print", "P", "--baud", "115200x"}), "--baud"},
+      // What no serial line runs at.
+      {with_values({"--print", "P", "--baud", "1"}), "(de 300 "},
+      {with_values({"--print", "P", "--baud", "299"}), "(de 300 "},
+      {with_values({"--print", "P", "--baud", "4000001"}), "4000000 bauds)"},
+      {with_values({"--print", "P", "--baud", "2147483647"}), "4000000 bauds)"},
       {with_values({"--print", "P", "--send", "http://host"}), "--send"},
       {with_values({"--print", "P", "--output", "-"}), "sortie standard"},
       {with_values({"--print", "P", "--dry-run"}), "--dry-run"},

@@ -147,6 +147,7 @@ TEST(CommandLine, UsageNamesUnitsExamplesAndExitStatuses) {
                            "en mm/min, de 80 à 600"_latin1, "Exemples :\n",
                            "  visor-gcode --calibration 0 --temperature 200 --speed 230\n",
                            "Codes de retour :\n", "  2  ligne de commande refusée\n"_latin1,
+                           "  130  arrêté par Ctrl-C (SIGINT)"_latin1, "  143  arrêté par SIGTERM"_latin1,
                            "-V, --version", "  --  ", "--print PORT|NOM", "--send URL|NOM",
                            "de \x01~/.config/visor-gcode/config\x02\n"})
     EXPECT_NE(usage_text.find(part), std::string::npos) << part;

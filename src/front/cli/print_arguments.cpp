@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "front/cli/command_line_send.h"
+#include "platform/serial/serial_rates.h"
 #include "text/latin1_literal.h"
 
 namespace front {
@@ -32,6 +33,11 @@ std::string take_baud(const Option& option, const std::string_view* value, Optio
   if (code != std::errc() || end != text.data() + text.size() || baud <= 0)
     return "visor-gcode: --baud: \"" + std::string(text) +
            "\" n'est pas une vitesse (un nombre de bauds, par exemple 115200 ou 250000)";
+  if (!platform::is_serial_baud(baud))
+    return "visor-gcode: --baud: " + std::string(text) +
+           " : aucun port série ne va à cette vitesse (de "_latin1 +
+           std::to_string(platform::lowest_serial_baud) + " à "_latin1 +
+           std::to_string(platform::highest_serial_baud) + " bauds)";
   parse.command.print.baud = baud;
   parse.command.print.baud_given = true;
   return {};

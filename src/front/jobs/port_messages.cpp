@@ -34,6 +34,14 @@ const char* kind_text(PortFileKind kind) {
   return "un fichier spécial"_latin1;
 }
 
+// ", le processus 4242 (klippy)" where the system showed who holds it.
+std::string holder_text(const platform::PortFailure& failure) {
+  if (failure.holder_pid <= 0) return {};
+  std::string text = ", le processus " + number_text(static_cast<unsigned long>(failure.holder_pid));
+  if (!failure.holder_name.empty()) text += " (" + platform::shown_name(failure.holder_name) + ")";
+  return text;
+}
+
 std::string rate_text(const std::string& port, int baud) {
   return port + " refuse la vitesse de " + number_text(static_cast<unsigned long>(baud)) +
          " bauds";
@@ -61,9 +69,8 @@ std::string port_failure_text(const platform::PortFailure& failure) {
       return port + " ne se verrouille pas dans " + platform::shown_name(failure.directory) +
              ": " + reason_text(failure);
     case PortStep::locked:
-      return port +
-             " est déjà utilisé par un autre programme (si un serveur "
-             "d'impression le tient, envoyez-lui le fichier avec --send)"_latin1;
+      return port + " est déjà utilisé par un autre programme"_latin1 + holder_text(failure) +
+             " (si un serveur d'impression le tient, envoyez-lui le fichier avec --send)";
     case PortStep::in_use: return port + " est déjà utilisé par un autre programme"_latin1;
     case PortStep::no_permission:
       return "vous n'avez pas le droit d'ouvrir " + port +

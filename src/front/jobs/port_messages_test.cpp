@@ -28,6 +28,9 @@ TEST(PortMessages, EachFailureSaysWhatAndTheWayOut) {
   rounded.baud = 250000;
   PortFailure lock = failure_of(PortStep::lock_failed, "Permission non accordée");
   lock.directory = "/run/lock";
+  PortFailure held = failure_of(PortStep::locked);
+  held.holder_pid = 4242;
+  held.holder_name = "klippy\x1B[2J";  // the process's own bytes
   PortFailure numbered{PortStep::settings_refused, "COM3"};
   numbered.system_code = 31;  // Windows gives the number only
   struct Case {
@@ -42,6 +45,10 @@ TEST(PortMessages, EachFailureSaysWhatAndTheWayOut) {
       {failure_of(PortStep::locked),
        "le port /dev/ttyUSB0 est déjà utilisé par un autre programme (si un serveur "
        "d'impression le tient, envoyez-lui le fichier avec --send)"},
+      {held,
+       "le port /dev/ttyUSB0 est déjà utilisé par un autre programme, le processus 4242 "
+       "(klippy\\x1B[2J) (si un serveur d'impression le tient, envoyez-lui le fichier avec "
+       "--send)"},
       {failure_of(PortStep::no_permission),
        "vous n'avez pas le droit d'ouvrir le port /dev/ttyUSB0 (ajoutez-vous au groupe "
        "dialout: sudo adduser $USER dialout, puis ouvrez une nouvelle session)"},

@@ -9,13 +9,24 @@ namespace front {
 
 namespace {
 
+// Ctrl-C while a large file is read ends the reading.
+bool stop_requested() { return platform::stop_signal() != 0; }
+
+printer::FileChecking checking_of(const std::string& path) {
+  return {platform::shown_name(path), stop_requested};
+}
+
 bool plan_file(const std::string& path, printer::LineRules rules, PrintPlan& plan,
                std::string& error) {
   printer::FileLines lines;
-  if (!lines.open(path, rules, error)) return false;
+  if (!lines.open(path, rules, error, checking_of(path))) return false;
   std::string_view text;
   std::uint64_t file_line = 0;
-  for (;;) {
+  for (std::uint64_t planned = 0;; ++planned) {
+    if (planned % 4096 == 0 && stop_requested()) {
+      error = "lecture de "_latin1 + platform::shown_name(path) + " interrompue";
+      return false;
+    }
     printer::LineRead read = lines.next(text, file_line);
     if (read == printer::LineRead::end) break;
     if (read == printer::LineRead::failed) {
@@ -32,8 +43,16 @@ bool plan_file(const std::string& path, printer::LineRules rules, PrintPlan& pla
 
 bool PrintJob::prepare(const std::string& path, bool own_file, const PrintOptions& options,
                        std::string& error) {
+  return check_file(path, own_file, error) && open_log(options, error);
+}
+
+bool PrintJob::check_file(const std::string& path, bool own_file, std::string& error) {
   printer::LineRules rules = own_file ? printer::LineRules::verbatim : printer::LineRules::cleaned;
-  if (!plan_file(path, rules, plan_, error) || !lines_.open(path, rules, error)) return false;
+  return plan_file(path, rules, plan_, error) &&
+         lines_.open(path, rules, error, checking_of(path));
+}
+
+bool PrintJob::open_log(const PrintOptions& options, std::string& error) {
   return options.log_path.empty() || log_.open(options.log_path, error);
 }
 
@@ -67,6 +86,10 @@ std::string PrintJob::end_text(const printer::PrintOutcome& outcome) const {
   std::string elapsed = duration_text(elapsed_seconds_);
   switch (outcome.result) {
     case printer::PrintResult::printed:
+      if (lines_.grew())
+        return "Impression terminée en "_latin1 + elapsed +
+               "; le fichier s'est allongé pendant l'impression : les lignes ajoutées "
+               "n'ont pas été imprimées"_latin1;
       return "Impression terminée en "_latin1 + elapsed;
     case printer::PrintResult::cancelled:
       return "Impression annulée après "_latin1 + elapsed + where_text(outcome) +

@@ -20,9 +20,13 @@ constexpr int cancelled_by_key_exit_code = 3;
 class PrintJob {
  public:
   // Checks and plans the file; |own_file| when it is the program's own,
-  // sent as it is. False with |error| (French, ISO-8859-1).
+  // sent as it is. False with |error| (French, ISO-8859-1), also when a
+  // stop signal came meanwhile.
   bool prepare(const std::string& path, bool own_file, const PrintOptions& options,
                std::string& error);
+  // prepare() in two steps, for a port opened between them.
+  bool check_file(const std::string& path, bool own_file, std::string& error);
+  bool open_log(const PrintOptions& options, std::string& error);
 
   const PrintPlan& plan() const { return plan_; }
   ExchangeLog& log() { return log_; }

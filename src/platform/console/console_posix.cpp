@@ -221,7 +221,13 @@ class TerminalConsole final : public ConsoleBase {
 
   // Every key ncurses has, and the resizes among them.
   void take_available_keys() override {
-    if (closed_) return;
+    if (closed_ || lost()) return;
+    // A hung-up terminal reads as always ready and empty: once the keys it
+    // kept are taken, a print that goes on without it neither reads nor
+    // paints it again.
+    pollfd input{input_fd_, POLLIN, 0};
+    const bool hung_up =
+        poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     bool got_any = false;
     wint_t key;
     for (int kind; (kind = wget_wch(stdscr, &key)) != ERR;) {
@@ -238,6 +244,7 @@ class TerminalConsole final : public ConsoleBase {
       }
     }
     queue_read_keys(sequences_.input_paused());
+    if (hung_up && !got_any) note_lost();
     if (got_any) {
       empty_wakeups_ = 0;
     } else if (input_was_ready_ && ++empty_wakeups_ >= empty_wakeups_before_loss) {
@@ -292,7 +299,7 @@ class TerminalConsole final : public ConsoleBase {
   }
 
   void paint() override {
-    if (closed_) return;
+    if (closed_ || lost()) return;
     if (resized_) {
       clearok(curscr, TRUE);
       resized_ = false;

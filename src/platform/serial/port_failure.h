@@ -42,6 +42,10 @@ struct PortFailure {
   int baud = 0;                   // for the rate steps
   PortFileKind kind = PortFileKind::special;  // for not_a_device
   std::string directory = {};     // for lock_failed
+  // For locked: the process that holds the port, where the system shows
+  // it (0: unknown), and its command name (the process's own bytes).
+  long holder_pid = 0;
+  std::string holder_name = {};
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/serial/port_holder_posix.h"
 #include "platform/serial/serial_port.h"
 #include "platform/system_error_text.h"
 
@@ -112,8 +113,10 @@ bool SerialLock::take(const std::string& device, const std::string& name,
         failure.directory = directory;
         return false;
       case Placed::taken:
-        if (owner_alive(owner_of(path))) {
+        if (pid_t owner = owner_of(path); owner_alive(owner)) {
           failure = {PortStep::locked, name};
+          failure.holder_pid = owner;
+          failure.holder_name = process_name(owner);
           return false;
         }
         // Its owner is gone (a crash, a power cut): the lock is stale.

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/serial.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/serial/port_holder_posix.h"
 #include "platform/serial/serial_lock_posix.h"
 #include "platform/stop_wake_posix.h"
 #include "platform/system_error_text.h"
@@ -24,6 +27,8 @@ struct SerialPort::State {
   std::string name;
   int fd = -1;
   SerialLock lock;
+  // The driver's low latency was asked by us: given back on close.
+  bool low_latency_set = false;
   // Standard input hung up (a closed terminal): it would wake every wait.
   bool console_gone = false;
 };
@@ -32,7 +37,30 @@ SerialPort::SerialPort() : state_(std::make_unique<State>()) {}
 
 SerialPort::~SerialPort() { close(); }
 
+namespace {
+
+// A USB-serial adapter holds what it received up to its latency timer (16 ms
+// on many) before passing it on: each reply would wait that long. Where the
+// driver has no such setting (a pseudo-terminal), nothing is changed.
+bool ask_low_latency(int fd) {
+  struct serial_struct serial {};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0 || (serial.flags & ASYNC_LOW_LATENCY)) return false;
+  serial.flags |= ASYNC_LOW_LATENCY;
+  return ioctl(fd, TIOCSSERIAL, &serial) == 0;
+}
+
+void give_low_latency_back(int fd) {
+  struct serial_struct serial {};
+  if (ioctl(fd, TIOCGSERIAL, &serial) != 0) return;
+  serial.flags &= ~ASYNC_LOW_LATENCY;
+  ioctl(fd, TIOCSSERIAL, &serial);
+}
+
+}  // namespace
+
 void SerialPort::close() {
+  if (state_->fd >= 0 && state_->low_latency_set) give_low_latency_back(state_->fd);
+  state_->low_latency_set = false;
   if (state_->fd >= 0) ::close(state_->fd);
   state_->fd = -1;
   state_->lock.release();
@@ -202,6 +230,16 @@ bool SerialPort::open(const std::string& name, int baud, PortFailure& failure) {
     state_->lock.release();
     return false;
   }
+  // Printer hosts hold their port with flock() and no lock file: before
+  // anything else, since a new rate alone breaks another host's link.
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    failure = {PortStep::locked, name};
+    failure.holder_pid = flock_holder(device);
+    failure.holder_name = process_name(static_cast<pid_t>(failure.holder_pid));
+    ::close(fd);
+    state_->lock.release();
+    return false;
+  }
   if (!isatty(fd)) {
     failure = {PortStep::not_a_terminal, name};
     ::close(fd);
@@ -216,6 +254,7 @@ bool SerialPort::open(const std::string& name, int baud, PortFailure& failure) {
     state_->lock.release();
     return false;
   }
+  state_->low_latency_set = ask_low_latency(fd);
   state_->fd = fd;
   return true;
 }
@@ -273,8 +312,9 @@ SerialPort::ReadStatus SerialPort::read_some(char* buffer, std::size_t capacity,
     return ReadStatus::failed;
   }
   if (watched[1].revents) drain_stop_wake();
-  if ((watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) && !(watched[2].revents & POLLIN))
-    state_->console_gone = true;
+  // A hung-up terminal stays readable (reads give nothing) and would wake
+  // every wait: from then on it is not watched, whatever keys it kept.
+  if (watched[2].revents & (POLLHUP | POLLERR | POLLNVAL)) state_->console_gone = true;
   return ReadStatus::woken;
 }
 

@@ -2,7 +2,11 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,6 +108,57 @@ TEST_F(SerialPortTest, LocksThePortWithItsPidAndGivesTheLockBack) {
   EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));
 }
 
+// Printer hosts hold their port with flock() alone. A held port is refused
+// naming its holder, before its modes or its exclusive flag are touched:
+// a new rate would break the other host's link. An open port holds one.
+TEST_F(SerialPortTest, APortAnotherProgramHoldsWithFlockIsLeftAlone) {
+  PseudoTerminal printer;
+  ASSERT_FALSE(printer.slave().empty());
+  const int other = ::open(printer.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(other, 0);
+  termios modes{};
+  ASSERT_EQ(tcgetattr(other, &modes), 0);
+  cfsetspeed(&modes, B9600);
+  modes.c_lflag |= ICANON;
+  ASSERT_EQ(tcsetattr(other, TCSANOW, &modes), 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+  SerialPort port;
+  PortFailure failure;
+  EXPECT_FALSE(port.open(printer.slave(), 115200, failure));
+  EXPECT_EQ(failure.step, PortStep::locked);
+  EXPECT_EQ(failure.holder_pid, getpid());
+  EXPECT_FALSE(failure.holder_name.empty());
+  termios after{};
+  ASSERT_EQ(tcgetattr(other, &after), 0);
+  EXPECT_EQ(cfgetospeed(&after), static_cast<speed_t>(B9600));
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  int exclusive = 1;
+  if (ioctl(other, TIOCGEXCL, &exclusive) == 0) {
+    EXPECT_EQ(exclusive, 0);
+  }
+  EXPECT_FALSE(test_support::file_exists(lock_for(printer.slave())));
+
+  ASSERT_EQ(flock(other, LOCK_UN), 0);
+  ASSERT_TRUE(port.open(printer.slave(), 115200, failure)) << failure.reason;
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+  port.close();
+  EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+}
+
+TEST_F(SerialPortTest, ALockFileNamesItsOwner) {
+  PseudoTerminal printer;
+  test_support::write_file(lock_for(printer.slave()),
+                           std::string(10 - std::to_string(getppid()).size(), ' ') +
+                               std::to_string(getppid()) + "\n");
+  SerialPort port;
+  PortFailure failure;
+  EXPECT_FALSE(port.open(printer.slave(), 115200, failure));
+  EXPECT_EQ(failure.step, PortStep::locked);
+  EXPECT_EQ(failure.holder_pid, getppid());
+}
+
 TEST_F(SerialPortTest, NamesTheLockAfterTheDeviceALinkLeadsTo) {
   PseudoTerminal printer;
   std::string link = files_.file("usb-Printer-if00");
@@ -177,6 +232,49 @@ TEST_F(SerialPortTest, ReadsWhatComesTimesOutAndSeesTheUnplug) {
   printer.close_master();
   EXPECT_EQ(port.read_some(buffer, sizeof buffer, length, 10000, false, failure),
             SerialPort::ReadStatus::closed);
+}
+
+// A closed terminal stays readable and gives nothing: a wait that kept
+// watching it would wake at once, again and again, and spin a core for the
+// hours a print goes on. After the hang-up the waits last their time.
+TEST_F(SerialPortTest, AHungUpTerminalNoLongerWakesTheWaits) {
+  PseudoTerminal printer;
+  PseudoTerminal terminal;
+  ASSERT_FALSE(printer.slave().empty());
+  ASSERT_FALSE(terminal.slave().empty());
+  const int input = ::open(terminal.slave().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(input, 0);
+  // In a child of its own, whose standard input becomes the terminal. The
+  // window closes once no process holds the master side.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    terminal.close_master();
+    if (dup2(input, 0) < 0) _exit(100);
+    ::close(input);
+    SerialPort port;
+    PortFailure failure;
+    if (!port.open(printer.slave(), 115200, failure)) _exit(101);
+    pollfd hang_up{0, POLLIN, 0};
+    if (poll(&hang_up, 1, 60000) != 1 || !(hang_up.revents & POLLHUP)) _exit(103);
+    int woken = 0;
+    for (int wait = 0; wait < 5; ++wait) {
+      char buffer[64];
+      std::size_t length = 0;
+      SerialPort::ReadStatus status = port.read_some(buffer, sizeof buffer, length, 20, true, failure);
+      if (status == SerialPort::ReadStatus::woken) ++woken;
+      else if (status != SerialPort::ReadStatus::timeout) _exit(102);
+    }
+    _exit(woken);
+  }
+  ::close(input);
+  terminal.close_master();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_LT(WEXITSTATUS(status), 100) << "the child could not set itself up";
+  // The first wait may be the one that sees the hang-up.
+  EXPECT_LE(WEXITSTATUS(status), 1) << "waits woken by the closed terminal";
 }
 
 TEST_F(SerialPortTest, APortTheUserMayNotOpenPointsToTheDialoutGroup) {
