@@ -358,26 +358,32 @@ TEST(FormInTerminal, BackspaceAndDeleteRestartTheWholeForm) {
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
 }
 
+// tmux sends each keypad key as the DEC keypad does, as the terminals do
+// whose type is given: a vt100's description puts its 0 and "." where
+// other keypads have 1 and 3.
 TEST(FormInTerminal, KeypadKeysInApplicationModeActAsTheirConsoleKeys) {
   REQUIRE_TMUX();
-  TempDir dir;
-  TerminalSession session(dir.path(), 120, 30);
-  ASSERT_TRUE(session.started());
-  session.wait_for_text(calibration_prompt);
-  EXPECT_EQ(session.pane_format("#{keypad_flag}"), "1");
-  session.type({"KP-", "KP1", "KP.", "KP5"});
-  session.wait_for_text("200.000):  -1.5");
-  session.type({"KPEnter"});
-  session.wait_for_text(temperature_prompt);
-  session.type({"KP2", "KP0"});
-  session.wait_for_text("270):  20");
-  // A minus in the temperature field starts the form over.
-  session.type({"KP-"});
-  session.wait_for([](const std::string& s) {
-    return !contains(s, temperature_prompt) && contains(s, calibration_prompt);
-  });
-  session.type({"C-c"});
-  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+  for (const char* environment : {"", "TERM=vt100"}) {
+    SCOPED_TRACE(environment);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", environment);
+    ASSERT_TRUE(session.started());
+    session.wait_for_text(calibration_prompt);
+    EXPECT_EQ(session.pane_format("#{keypad_flag}"), "1");
+    session.type({"KP-", "KP1", "KP.", "KP5", "KP0"});
+    session.wait_for_text("200.000):  -1.50");
+    session.type({"KPEnter"});
+    session.wait_for_text(temperature_prompt);
+    session.type({"KP2", "KP0"});
+    session.wait_for_text("270):  20");
+    // A minus in the temperature field starts the form over.
+    session.type({"KP-"});
+    session.wait_for([](const std::string& s) {
+      return !contains(s, temperature_prompt) && contains(s, calibration_prompt);
+    });
+    session.type({"C-c"});
+    EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+  }
 }
 
 // Home, End and F5 as terminals send them where the terminal description

@@ -27,6 +27,7 @@
 #include "platform/display_text.h"
 #include "platform/console/escape_sequence_reader.h"
 #include "platform/stop_signals.h"
+#include "platform/console/terminal_keypad.h"
 #include "platform/console/terminal_rescue_posix.h"
 
 namespace platform {
@@ -36,36 +37,6 @@ namespace {
 // Wake-ups that claim input but yield no key, in a row, before the terminal
 // counts as gone (a closed terminal can keep reporting itself readable).
 constexpr int empty_wakeups_before_loss = 64;
-
-// Keypad keys in application mode, by their terminfo names, and the
-// sequences that DEC terminals send for them, for terminal descriptions
-// (those of multiplexers, for one) that leave the keypad out.
-struct KeypadKey {
-  const char* capability;
-  const char* dec_sequence;
-  std::uint16_t virtual_key;
-};
-constexpr KeypadKey keypad_keys[] = {
-    {"kpZRO", "\033Op", virtual_key::keypad_0 + 0},
-    {"kc1", "\033Oq", virtual_key::keypad_0 + 1},
-    {"kc2", "\033Or", virtual_key::keypad_0 + 2},
-    {"kc3", "\033Os", virtual_key::keypad_0 + 3},
-    {"kb1", "\033Ot", virtual_key::keypad_0 + 4},
-    {"kb2", "\033Ou", virtual_key::keypad_0 + 5},
-    {"kb3", "\033Ov", virtual_key::keypad_0 + 6},
-    {"ka1", "\033Ow", virtual_key::keypad_0 + 7},
-    {"ka2", "\033Ox", virtual_key::keypad_0 + 8},
-    {"ka3", "\033Oy", virtual_key::keypad_0 + 9},
-    {"kpSUB", "\033Om", virtual_key::keypad_subtract},
-    {"kpDOT", "\033On", virtual_key::keypad_decimal},
-    // The keypad's decimal key reports itself as a comma under some
-    // layouts; a console gives the decimal key's code all the same.
-    {"kpCMA", "\033Ol", virtual_key::keypad_decimal},
-    {"kpADD", "\033Ok", virtual_key::keypad_add},
-    {"kpMUL", "\033Oj", virtual_key::keypad_multiply},
-    {"kpDIV", "\033Oo", virtual_key::keypad_divide},
-    {"kent", "\033OM", virtual_key::enter},
-};
 
 bool capability_present(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
@@ -190,16 +161,15 @@ class TerminalConsole final : public ConsoleBase {
         std::free(bound);
       }
     };
-    for (const KeypadKey& key : keypad_keys) {
-      const char* named = tigetstr(key.capability);
-      if (capability_present(named)) {
-        int code = key_defined(named);
-        if (code > 0) key_codes_.try_emplace(code, key.virtual_key);
-      }
-      int code = key_defined(key.dec_sequence);
+    auto capability = [](const char* name) -> std::string {
+      const char* value = tigetstr(name);
+      return capability_present(value) ? value : "";
+    };
+    for (const KeypadBinding& key : keypad_bindings(capability)) {
+      int code = key_defined(key.sequence.c_str());
       if (code == 0) {
         code = free_code();
-        if (define_key(key.dec_sequence, code) != OK) continue;
+        if (define_key(key.sequence.c_str(), code) != OK) continue;
       }
       if (code > 0) key_codes_.try_emplace(code, key.virtual_key);
     }
