@@ -404,6 +404,38 @@ TEST(FormInTerminal, KeysTheTerminalDescriptionDoesNotKnowTypeNoDigits) {
   }
 }
 
+// What the terminal sends of its own (an answer to a query, a mouse report
+// where a program before left them on), Alt with a digit, and a UTF-8
+// letter under a single-byte locale: each is one key that does nothing, and
+// the digits around it are typed.
+TEST(FormInTerminal, TerminalAnswersMouseReportsAltKeysAndLettersTypeNoDigits) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* term;
+    const char* locale;
+    const char* bytes;
+  };
+  for (const Case& c : {
+           // A title, an SGR mouse report, Alt+5 and a status answer.
+           Case{"xterm-256color", "C.UTF-8",
+                "5\x1B]0;12\x07\x1B[<0;12;7M\x1B" "5\x1BP1$r0m\x1B\\5\r"},
+           // A mouse report of the first form, its place in digits.
+           Case{"screen", "C.UTF-8", "5\x1B[M 575\r"},
+           // The second byte of "\u011b" reads as an 8-bit CSI.
+           Case{"xterm-256color", "C", "5\xC4\x9B" "5\r"},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.term << " " << c.locale);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, c.locale, "", std::string("TERM=") + c.term);
+    ASSERT_TRUE(session.started());
+    session.wait_for_text(calibration_prompt);
+    session.send_bytes(c.bytes);
+    // Under the C locale the prompts show without their accents.
+    std::string next = session.wait_for_text("Entrez valeur temp");
+    EXPECT_TRUE(contains(row_of(next, 16), calibration_prompt + "  55 ")) << row_of(next, 16);
+  }
+}
+
 TEST(FormInTerminal, CtrlCDuringTheRunKeepsThePreviousFile) {
   REQUIRE_TMUX();
   e2e_support::until_caught_mid_run([&] {

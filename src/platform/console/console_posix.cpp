@@ -74,7 +74,9 @@ class TerminalConsole final : public ConsoleBase {
                   std::FILE* output, std::FILE* own_tty, int input_fd)
       : ConsoleBase(room),
         model_(screen), terminal_(terminal), output_(output), own_tty_(own_tty),
-        input_fd_(input_fd) {
+        input_fd_(input_fd),
+        units_(MB_CUR_MAX == 1 ? InputUnits::bytes : InputUnits::characters),
+        sequences_(units_) {
     set_up_modes();
     set_up_display_table();
     set_up_keypad();
@@ -173,6 +175,9 @@ class TerminalConsole final : public ConsoleBase {
       }
       if (code > 0) key_codes_.try_emplace(code, key.virtual_key);
     }
+    // Mouse reports go to the escape reader whole: ncurses would decode
+    // their start alone and hand over the rest, digits and all, as typed.
+    keyok(KEY_MOUSE, FALSE);
   }
 
   std::uint16_t code_for_function_key(wint_t key) const {
@@ -194,7 +199,7 @@ class TerminalConsole final : public ConsoleBase {
     if (closed_) return;
     bool got_any = false;
     wint_t key;
-    for (int kind; (kind = wget_wch(stdscr, &key)) != ERR;) {
+    for (int kind; (kind = next_key(key)) != ERR;) {
       got_any = true;
       if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
         resized_ = true;
@@ -214,6 +219,18 @@ class TerminalConsole final : public ConsoleBase {
       note_lost();
     }
     input_was_ready_ = false;
+  }
+
+  // KEY_CODE_YES for a key ncurses decoded, OK for a character, ERR for
+  // none. Under a single-byte locale the C library may take no byte past
+  // 127 as a character, and wget_wch would then hold back every key after
+  // one: the bytes come as they are, for the escape reader to put together.
+  int next_key(wint_t& key) {
+    if (units_ == InputUnits::characters) return wget_wch(stdscr, &key);
+    int got = wgetch(stdscr);
+    if (got == ERR) return ERR;
+    key = static_cast<wint_t>(got);
+    return got >= KEY_MIN ? KEY_CODE_YES : OK;
   }
 
   void queue_read_keys(const ReadKeys& keys) {
@@ -358,6 +375,7 @@ class TerminalConsole final : public ConsoleBase {
   bool input_was_ready_ = false;
   int empty_wakeups_ = 0;
   std::unordered_map<int, std::uint16_t> key_codes_;
+  InputUnits units_;
   EscapeSequenceReader sequences_;
   wchar_t display_[256] = {};
   short pairs_[64] = {};
