@@ -358,26 +358,32 @@ TEST(FormInTerminal, BackspaceAndDeleteRestartTheWholeForm) {
   EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
 }
 
+// tmux sends each keypad key as the DEC keypad does, as the terminals do
+// whose type is given: a vt100's description puts its 0 and "." where
+// other keypads have 1 and 3.
 TEST(FormInTerminal, KeypadKeysInApplicationModeActAsTheirConsoleKeys) {
   REQUIRE_TMUX();
-  TempDir dir;
-  TerminalSession session(dir.path(), 120, 30);
-  ASSERT_TRUE(session.started());
-  session.wait_for_text(calibration_prompt);
-  EXPECT_EQ(session.pane_format("#{keypad_flag}"), "1");
-  session.type({"KP-", "KP1", "KP.", "KP5"});
-  session.wait_for_text("200.000):  -1.5");
-  session.type({"KPEnter"});
-  session.wait_for_text(temperature_prompt);
-  session.type({"KP2", "KP0"});
-  session.wait_for_text("270):  20");
-  // A minus in the temperature field starts the form over.
-  session.type({"KP-"});
-  session.wait_for([](const std::string& s) {
-    return !contains(s, temperature_prompt) && contains(s, calibration_prompt);
-  });
-  session.type({"C-c"});
-  EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+  for (const char* environment : {"", "TERM=vt100"}) {
+    SCOPED_TRACE(environment);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, "C.UTF-8", "", environment);
+    ASSERT_TRUE(session.started());
+    session.wait_for_text(calibration_prompt);
+    EXPECT_EQ(session.pane_format("#{keypad_flag}"), "1");
+    session.type({"KP-", "KP1", "KP.", "KP5", "KP0"});
+    session.wait_for_text("200.000):  -1.50");
+    session.type({"KPEnter"});
+    session.wait_for_text(temperature_prompt);
+    session.type({"KP2", "KP0"});
+    session.wait_for_text("270):  20");
+    // A minus in the temperature field starts the form over.
+    session.type({"KP-"});
+    session.wait_for([](const std::string& s) {
+      return !contains(s, temperature_prompt) && contains(s, calibration_prompt);
+    });
+    session.type({"C-c"});
+    EXPECT_EQ(session.wait_for_exit(), "visor-exit=130 modes=kept");
+  }
 }
 
 // Home, End and F5 as terminals send them where the terminal description
@@ -395,6 +401,38 @@ TEST(FormInTerminal, KeysTheTerminalDescriptionDoesNotKnowTypeNoDigits) {
     session.send_bytes("5\x1B[15~\x1B[H\x1B[1;5C\r");
     std::string next = session.wait_for_text(temperature_prompt);
     EXPECT_EQ(row_of(next, 16), framed(calibration_prompt + "  55", 79));
+  }
+}
+
+// What the terminal sends of its own (an answer to a query, a mouse report
+// where a program before left them on), Alt with a digit, and a UTF-8
+// letter under a single-byte locale: each is one key that does nothing, and
+// the digits around it are typed.
+TEST(FormInTerminal, TerminalAnswersMouseReportsAltKeysAndLettersTypeNoDigits) {
+  REQUIRE_TMUX();
+  struct Case {
+    const char* term;
+    const char* locale;
+    const char* bytes;
+  };
+  for (const Case& c : {
+           // A title, an SGR mouse report, Alt+5 and a status answer.
+           Case{"xterm-256color", "C.UTF-8",
+                "5\x1B]0;12\x07\x1B[<0;12;7M\x1B" "5\x1BP1$r0m\x1B\\5\r"},
+           // A mouse report of the first form, its place in digits.
+           Case{"screen", "C.UTF-8", "5\x1B[M 575\r"},
+           // The second byte of "\u011b" reads as an 8-bit CSI.
+           Case{"xterm-256color", "C", "5\xC4\x9B" "5\r"},
+       }) {
+    SCOPED_TRACE(testing::Message() << c.term << " " << c.locale);
+    TempDir dir;
+    TerminalSession session(dir.path(), 120, 30, c.locale, "", std::string("TERM=") + c.term);
+    ASSERT_TRUE(session.started());
+    session.wait_for_text(calibration_prompt);
+    session.send_bytes(c.bytes);
+    // Under the C locale the prompts show without their accents.
+    std::string next = session.wait_for_text("Entrez valeur temp");
+    EXPECT_TRUE(contains(row_of(next, 16), calibration_prompt + "  55 ")) << row_of(next, 16);
   }
 }
 

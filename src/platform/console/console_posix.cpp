@@ -27,6 +27,7 @@
 #include "platform/display_text.h"
 #include "platform/console/escape_sequence_reader.h"
 #include "platform/stop_signals.h"
+#include "platform/console/terminal_keypad.h"
 #include "platform/console/terminal_rescue_posix.h"
 
 namespace platform {
@@ -36,36 +37,6 @@ namespace {
 // Wake-ups that claim input but yield no key, in a row, before the terminal
 // counts as gone (a closed terminal can keep reporting itself readable).
 constexpr int empty_wakeups_before_loss = 64;
-
-// Keypad keys in application mode, by their terminfo names, and the
-// sequences that DEC terminals send for them, for terminal descriptions
-// (those of multiplexers, for one) that leave the keypad out.
-struct KeypadKey {
-  const char* capability;
-  const char* dec_sequence;
-  std::uint16_t virtual_key;
-};
-constexpr KeypadKey keypad_keys[] = {
-    {"kpZRO", "\033Op", virtual_key::keypad_0 + 0},
-    {"kc1", "\033Oq", virtual_key::keypad_0 + 1},
-    {"kc2", "\033Or", virtual_key::keypad_0 + 2},
-    {"kc3", "\033Os", virtual_key::keypad_0 + 3},
-    {"kb1", "\033Ot", virtual_key::keypad_0 + 4},
-    {"kb2", "\033Ou", virtual_key::keypad_0 + 5},
-    {"kb3", "\033Ov", virtual_key::keypad_0 + 6},
-    {"ka1", "\033Ow", virtual_key::keypad_0 + 7},
-    {"ka2", "\033Ox", virtual_key::keypad_0 + 8},
-    {"ka3", "\033Oy", virtual_key::keypad_0 + 9},
-    {"kpSUB", "\033Om", virtual_key::keypad_subtract},
-    {"kpDOT", "\033On", virtual_key::keypad_decimal},
-    // The keypad's decimal key reports itself as a comma under some
-    // layouts; a console gives the decimal key's code all the same.
-    {"kpCMA", "\033Ol", virtual_key::keypad_decimal},
-    {"kpADD", "\033Ok", virtual_key::keypad_add},
-    {"kpMUL", "\033Oj", virtual_key::keypad_multiply},
-    {"kpDIV", "\033Oo", virtual_key::keypad_divide},
-    {"kent", "\033OM", virtual_key::enter},
-};
 
 bool capability_present(const char* value) {
   return value != nullptr && value != reinterpret_cast<char*>(-1) && *value != '\0';
@@ -103,7 +74,9 @@ class TerminalConsole final : public ConsoleBase {
                   std::FILE* output, std::FILE* own_tty, int input_fd)
       : ConsoleBase(room),
         model_(screen), terminal_(terminal), output_(output), own_tty_(own_tty),
-        input_fd_(input_fd) {
+        input_fd_(input_fd),
+        units_(MB_CUR_MAX == 1 ? InputUnits::bytes : InputUnits::characters),
+        sequences_(units_) {
     set_up_modes();
     set_up_display_table();
     set_up_keypad();
@@ -190,19 +163,21 @@ class TerminalConsole final : public ConsoleBase {
         std::free(bound);
       }
     };
-    for (const KeypadKey& key : keypad_keys) {
-      const char* named = tigetstr(key.capability);
-      if (capability_present(named)) {
-        int code = key_defined(named);
-        if (code > 0) key_codes_.try_emplace(code, key.virtual_key);
-      }
-      int code = key_defined(key.dec_sequence);
+    auto capability = [](const char* name) -> std::string {
+      const char* value = tigetstr(name);
+      return capability_present(value) ? value : "";
+    };
+    for (const KeypadBinding& key : keypad_bindings(capability)) {
+      int code = key_defined(key.sequence.c_str());
       if (code == 0) {
         code = free_code();
-        if (define_key(key.dec_sequence, code) != OK) continue;
+        if (define_key(key.sequence.c_str(), code) != OK) continue;
       }
       if (code > 0) key_codes_.try_emplace(code, key.virtual_key);
     }
+    // Mouse reports go to the escape reader whole: ncurses would decode
+    // their start alone and hand over the rest, digits and all, as typed.
+    keyok(KEY_MOUSE, FALSE);
   }
 
   std::uint16_t code_for_function_key(wint_t key) const {
@@ -230,7 +205,7 @@ class TerminalConsole final : public ConsoleBase {
         poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
     bool got_any = false;
     wint_t key;
-    for (int kind; (kind = wget_wch(stdscr, &key)) != ERR;) {
+    for (int kind; (kind = next_key(key)) != ERR;) {
       got_any = true;
       if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
         resized_ = true;
@@ -251,6 +226,18 @@ class TerminalConsole final : public ConsoleBase {
       note_lost();
     }
     input_was_ready_ = false;
+  }
+
+  // KEY_CODE_YES for a key ncurses decoded, OK for a character, ERR for
+  // none. Under a single-byte locale the C library may take no byte past
+  // 127 as a character, and wget_wch would then hold back every key after
+  // one: the bytes come as they are, for the escape reader to put together.
+  int next_key(wint_t& key) {
+    if (units_ == InputUnits::characters) return wget_wch(stdscr, &key);
+    int got = wgetch(stdscr);
+    if (got == ERR) return ERR;
+    key = static_cast<wint_t>(got);
+    return got >= KEY_MIN ? KEY_CODE_YES : OK;
   }
 
   void queue_read_keys(const ReadKeys& keys) {
@@ -395,6 +382,7 @@ class TerminalConsole final : public ConsoleBase {
   bool input_was_ready_ = false;
   int empty_wakeups_ = 0;
   std::unordered_map<int, std::uint16_t> key_codes_;
+  InputUnits units_;
   EscapeSequenceReader sequences_;
   wchar_t display_[256] = {};
   short pairs_[64] = {};
