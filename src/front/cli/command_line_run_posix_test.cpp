@@ -57,6 +57,34 @@ TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
   EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
 }
 
+// The figures name the file written so that a reader finds it, whatever
+// bytes its name has; numbers keep their point under a French locale.
+TEST(CommandLineRun, JsonNamesTheFileWrittenUnderAFrenchLocale) {
+  struct Case {
+    std::string name;
+    std::string member;  // what "file" becomes in the object
+  } cases[] = {
+      {"visi\xC3\xA8re.g", "\"file\":\"visi\xC3\xA8re.g\",\"lines\""},
+      {"bad\xFF\xFE.g",
+       "\"file\":\"bad\xEF\xBF\xBD\xEF\xBF\xBD.g\",\"file_hex\":\"626164fffe2e67\",\"lines\""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string errors;
+    int status = run_shell(dir.path(),
+                           "LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 " + program + usual +
+                               " --output " + shell_quote(c.name) + " --json >figures.json",
+                           &errors);
+    ASSERT_EQ(status, 0) << errors;
+    std::string figures = read_file(dir.file("figures.json"));
+    EXPECT_TRUE(figures.starts_with("{" + c.member)) << figures;
+    EXPECT_TRUE(contains(figures, R"("filament_mm":23389.611,"filament_mm3":56258.6,)"
+                                  R"("filament_g":69.76,)"))
+        << figures;
+    EXPECT_EQ(digest_of(dir.file(c.name)), known_file().sha256);
+  }
+}
+
 TEST(CommandLineRun, DryRunWritesNoFile) {
   TempDir dir;
   std::string errors;
