@@ -185,12 +185,13 @@ int run_send_only(const CommandLine& command) {
   upload::SendOutcome outcome = send(command, key, *command.from_path);
   if (!outcome.stored && platform::stop_signal() != 0) platform::reraise_stop_signal();
   if (!outcome.stored) return 1;
+  // The file is on the host, but figures asked for and lost are a failure.
   if (command.json) {
     std::string json = "{";
     json += text::json_file_member("file", *command.from_path);
     json += send_json_members(outcome, *command.send.url);
     json += "}\n";
-    (void)platform::write_output_bytes(json);
+    return output_status(platform::write_output_bytes(json));
   }
   return 0;
 }

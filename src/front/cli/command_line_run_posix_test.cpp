@@ -549,6 +549,8 @@ TEST(CommandLineRun, MessagesThatCannotBeWrittenDoNotPassForSuccess) {
       {"version to a full device", program + " --version >/dev/full", 1},
       {"help to a closed output", program + " --help >&-", 1},
       {"figures of a dry run to a full device", program + usual + " --dry-run >/dev/full", 1},
+      {"figures of a written file to a full device", program + usual + " --json >/dev/full", 1},
+      {"figures of a written file to a closed output", program + usual + " --json >&-", 1},
       {"refusal to a full device", program + " --speed 79 2>/dev/full", 2},
   };
   for (const Case& c : cases) {
