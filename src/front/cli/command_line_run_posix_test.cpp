@@ -107,6 +107,27 @@ TEST(CommandLineRun, RefusedValueTouchesNoFile) {
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
 }
 
+// A value forgotten or given twice: refused before anything is written, so
+// no file is named after an option and the previous file stays.
+TEST(CommandLineRun, AMistypedLineWritesNoFile) {
+  struct Case {
+    const char* more;
+    const char* named;
+  } cases[] = {
+      {" --output --dry-run", "pas l'option \"--dry-run\""},
+      {" --output a.g --output b.g", "--output est donn\u00e9 deux fois"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    std::string errors;
+    EXPECT_EQ(run_shell(dir.path(), program + usual + c.more, &errors), 2) << c.more;
+    EXPECT_TRUE(contains(errors, c.named)) << errors;
+    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
+  }
+}
+
 TEST(CommandLineRun, OutputThatCannotBeCreatedIsReportedFirst) {
   TempDir dir;
   run_shell(dir.path(), "mkdir rodeza0.g");
