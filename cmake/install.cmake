@@ -25,14 +25,16 @@ if(WIN32)
   windows_text_file(LISEZMOI.txt ON ${PROJECT_SOURCE_DIR}/doc/user/LISEZMOI-windows.txt)
   windows_text_file(LICENCE.txt OFF ${PROJECT_SOURCE_DIR}/LICENSE)
   # The notices that the statically linked runtimes ask for, from the
-  # copyright files of the mingw-w64 packages that built the program.
+  # copyright files of the mingw-w64 packages that built the program, and
+  # that of the JSON library, whose headers are compiled into it.
   set(VISOR_RUNTIME_NOTICES
       /usr/share/doc/gcc-mingw-w64-base/copyright
       /usr/share/doc/mingw-w64-x86-64-dev/copyright
-      CACHE STRING "Licence texts of the runtime libraries linked into the .exe")
+      /usr/share/doc/nlohmann-json3-dev/copyright
+      CACHE STRING "Licence texts of the libraries compiled or linked into the .exe")
   foreach(notice ${VISOR_RUNTIME_NOTICES})
     if(NOT EXISTS ${notice})
-      message(FATAL_ERROR "${notice} is missing: the zip must carry it (mingw-w64 packages)")
+      message(FATAL_ERROR "${notice} is missing: the zip must carry it (mingw-w64 and nlohmann-json3-dev packages)")
     endif()
   endforeach()
   windows_text_file(NOTICES.txt ON

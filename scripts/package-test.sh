@@ -140,6 +140,7 @@ check_deb() {
   grep -q 'README\.md$' <<<"$listing" && fail "$deb: carries the developers' README"
   field=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/visor-gcode/copyright)
   grep -qx 'License: GPL-3+' <<<"$field" || fail "$deb: the copyright file does not say GPL-3+"
+  grep -q 'Niels Lohmann' <<<"$field" || fail "$deb: the copyright file lacks nlohmann-json's notice"
   ((failed == failed_before)) && pass "$deb: dpkg-deb reads it; its fields and files"
   return 0
 }
@@ -237,6 +238,7 @@ if [[ -f $win_zip ]]; then
   grep -q "GNU GENERAL PUBLIC LICENSE" "$folder/LICENCE.txt" || fail "LICENCE.txt is not the GPL"
   grep -q "GCC RUNTIME LIBRARY EXCEPTION" "$folder/NOTICES.txt" || fail "NOTICES.txt lacks GCC's runtime exception"
   grep -q "winpthreads" "$folder/NOTICES.txt" || fail "NOTICES.txt lacks winpthreads"
+  grep -q "Niels Lohmann" "$folder/NOTICES.txt" || fail "NOTICES.txt lacks nlohmann-json's notice"
   resource=$(strings -el "$folder/visor-gcode.exe")
   for word in ProductName ProductVersion FileDescription LegalCopyright "$version"; do
     grep -qxF -- "$word" <<<"$resource" || fail "visor-gcode.exe: no \"$word\" in its version resource"

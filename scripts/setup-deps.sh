@@ -8,7 +8,9 @@ set -euo pipefail
 here=$(dirname "$0")
 
 # libcurl: the sending to printer hosts (its headers; the library is loaded at run time).
-build_packages=(g++ cmake ninja-build libncurses-dev libcurl4-openssl-dev)
+# nlohmann-json3-dev: JSON, read from the hosts and written by --json (headers
+# only, nothing to load at run time; the same package serves every tree).
+build_packages=(g++ cmake ninja-build libncurses-dev libcurl4-openssl-dev nlohmann-json3-dev)
 # acl and attr: the tests set ACLs and extended attributes on replaced files.
 # python3: the local printer host of the tests of the sending.
 # dpkg-dev: dpkg-buildflags, the package's flags that the tested tree is built with.

@@ -8,7 +8,8 @@ set -euo pipefail
 
 # dpkg-dev: dpkg-shlibdeps, which CPack runs to compute Depends.
 # groff-base and man-db: the manual rendered as text and checked with man.
+# nlohmann-json3-dev: headers only, the same for every architecture.
 exec bash "$(dirname "$0")/install-missing.sh" \
   g++-aarch64-linux-gnu libncurses-dev:arm64 libstdc++6:arm64 libcurl4-openssl-dev:arm64 \
   g++-arm-linux-gnueabihf libncurses-dev:armhf libstdc++6:armhf libcurl4-openssl-dev:armhf \
-  qemu-user lintian dpkg-dev groff-base man-db cmake ninja-build googletest
+  qemu-user lintian dpkg-dev groff-base man-db cmake ninja-build googletest nlohmann-json3-dev

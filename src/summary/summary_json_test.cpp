@@ -45,6 +45,8 @@ TEST(SummaryJson, SaysNullForWhatIsNotThere) {
             R"("object_height_mm":0.000,"final_height_mm":0.000,"layers":0})");
 }
 
+// A name is whatever bytes the system took; the object parses whatever
+// they are, and tells the bytes when they are not UTF-8.
 TEST(SummaryJson, FileNamesStayValidJson) {
   struct Case {
     std::string name;
@@ -52,11 +54,8 @@ TEST(SummaryJson, FileNamesStayValidJson) {
   } cases[] = {
       {"sous/dossier/visi\xC3\xA8re.g", R"("sous/dossier/visi)" "\xC3\xA8" R"(re.g")"},
       {"a \"b\" \\ c", R"("a \"b\" \\ c")"},
-      {"tab\tnew\nline\x01", R"("tab\u0009new\u000aline\u0001")"},
-      // Not UTF-8: an ISO-8859-1 name, a cut sequence, a surrogate.
-      {"visi\xE8re.g", R"("visi\u00e8re.g")"},
-      {"cut\xC3", R"("cut\u00c3")"},
-      {"\xED\xA0\x80", R"("\u00ed\u00a0\u0080")"},
+      {"tab\tnew\nline\x01", R"("tab\tnew\nline\u0001")"},
+      {"visi\xE8re.g", "\"visi\xEF\xBF\xBDre.g\",\"file_hex\":\"76697369e872652e67\""},
   };
   for (const Case& c : cases) {
     std::string json = summary_json(PrintFigures{}, c.name);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,12 +10,12 @@
 namespace upload {
 
 // What a host answers, read as JSON: just enough of a tree to find a few
-// members. Numbers stay as their text.
+// members, so that the kinds' files need not include the JSON library.
 struct JsonValue {
   enum class Kind { null, boolean, number, string, array, object };
   Kind kind = Kind::null;
   bool boolean = false;
-  std::string text;  // a string's value (UTF-8), a number's digits
+  std::string text;  // a string's value (UTF-8), a number as JSON writes it
   std::vector<JsonValue> items;
   std::vector<std::pair<std::string, JsonValue>> members;
 
@@ -26,10 +27,8 @@ struct JsonValue {
   std::optional<std::string> as_string() const;
 };
 
-// None when |text| is not one whole JSON value (or nests absurdly deep).
+// None when |text| is not one whole JSON value (RFC 8259: UTF-8 throughout,
+// every \u escape a whole character), or nests absurdly deep.
 std::optional<JsonValue> parse_json(std::string_view text);
-
-// |text| as a JSON string, quotes included.
-std::string json_string(std::string_view text);
 
 }  // namespace upload

@@ -277,6 +277,21 @@ TEST_F(SendExe, SendsToAHostNamedInTheConfigurationFile) {
   EXPECT_EQ(by_url.status, 0) << by_url.errors;
 }
 
+// The file is on the host, but the figures asked for are lost: that fails.
+TEST_F(SendExe, FiguresThatCannotBeWrittenFailTheSend) {
+  std::string errors;
+  int status = test_support::run_shell(
+      work_.path(),
+      "env XDG_CONFIG_HOME=" + shell_quote(work_.path()) + " VISOR_API_KEY=" + api_key + " " +
+          shell_quote(VISOR_GCODE_EXE) + " --send " + url("octoprint") + " --from " +
+          shell_quote(file_) + " --json >/dev/full",
+      &errors);
+  EXPECT_EQ(status, 1) << errors;
+  EXPECT_NE(errors.find("impossible d'\xC3\xA9" "crire sur la sortie standard"), std::string::npos)
+      << errors;
+  EXPECT_EQ(stored("octoprint"), read_file(file_));
+}
+
 // The whole way: the file generated, then sent, its bytes the known ones.
 TEST_F(SendExe, GeneratesThenSends) {
   Run result = run(std::string("VISOR_API_KEY=") + api_key,

@@ -10,10 +10,10 @@
 #include "front/jobs/send_progress.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
+#include "text/json_text.h"
 #include "text/latin1_literal.h"
 #include "upload/api_key.h"
 #include "upload/http_exchange.h"
-#include "upload/json_value.h"
 
 namespace front {
 
@@ -185,9 +185,14 @@ int run_send_only(const CommandLine& command) {
   upload::SendOutcome outcome = send(command, key, *command.from_path);
   if (!outcome.stored && platform::stop_signal() != 0) platform::reraise_stop_signal();
   if (!outcome.stored) return 1;
-  if (command.json)
-    (void)platform::write_output_bytes("{\"file\":" + upload::json_string(*command.from_path) +
-                                       send_json_members(outcome, *command.send.url) + "}\n");
+  // The file is on the host, but figures asked for and lost are a failure.
+  if (command.json) {
+    std::string json = "{";
+    json += text::json_file_member("file", *command.from_path);
+    json += send_json_members(outcome, *command.send.url);
+    json += "}\n";
+    return output_status(platform::write_output_bytes(json));
+  }
   return 0;
 }
 

@@ -70,9 +70,36 @@ std::string stray_argument(std::string_view argument) {
          "\" (voir visor-gcode --help)";
 }
 
+// Only the name: what follows "=" may be a key typed after a wrong name.
 std::string unknown_option(std::string_view argument) {
-  return "visor-gcode: option inconnue \"" + platform::shown_name(argument) +
+  return "visor-gcode: option inconnue \"" +
+         platform::shown_name(argument.substr(0, argument.find('='))) +
          "\" (voir visor-gcode --help)";
+}
+
+// An option where its value should be: a value forgotten, most likely
+// ("--output --dry-run" would write a file of that name).
+std::string option_for_value(const Option& option, std::string_view value) {
+  std::string refusal = "visor-gcode: " + std::string(option.name) +
+                        " demande une valeur, pas l'option \"" + platform::shown_name(value) +
+                        "\"";
+  if (option.takes_file_name())
+    refusal += " (pour un fichier de ce nom: " + platform::shown_name("./" + std::string(value)) +
+               ")";
+  return refusal;
+}
+
+// The same option twice is taken when it says the same thing twice.
+std::string given_again(const Option& option, std::string_view value, OptionParse& parse) {
+  for (const auto& [name, earlier] : parse.given) {
+    if (name != option.name) continue;
+    if (earlier == value) return {};
+    return "visor-gcode: " + std::string(option.name) +
+           " est donné deux fois, avec deux valeurs: \""_latin1 +
+           platform::shown_name(earlier) + "\" puis \"" + platform::shown_name(value) + "\"";
+  }
+  parse.given.emplace_back(option.name, value);
+  return {};
 }
 
 CommandLine refuse(std::string message) {
@@ -99,14 +126,14 @@ std::string read_option(const std::vector<std::string>& arguments, std::size_t& 
     has_value = true;
   }
   const Option* option = find_option(name);
-  // --help and --version are known whole only, as -h and -V are.
-  if (!option || (option->group == OptionGroup::program && has_value)) {
+  if (!option) {
     parse.others_given = true;
     parse.end(CommandLine::Action::refuse, unknown_option(argument));
     return {};
   }
   if (option->group != OptionGroup::printing) parse.others_given = true;
   std::string refusal;
+  // --help=x is no --help either, as -h and -V are known whole only.
   if (!option->takes_value() && has_value) {
     refusal = "visor-gcode: " + std::string(name) + " ne prend pas de valeur";
   } else {
@@ -114,7 +141,11 @@ std::string read_option(const std::vector<std::string>& arguments, std::size_t& 
       value = arguments[at++];
       has_value = true;
     }
-    refusal = option->take(*option, has_value ? &value : nullptr, parse);
+    // The value is taken out of the line either way: no option hides in
+    // another one's value.
+    if (has_value && names_an_option(value)) refusal = option_for_value(*option, value);
+    if (refusal.empty() && has_value) refusal = given_again(*option, value, parse);
+    if (refusal.empty()) refusal = option->take(*option, has_value ? &value : nullptr, parse);
   }
   if (refusal.empty() || option->group == OptionGroup::printing) return refusal;
   parse.end(CommandLine::Action::refuse, std::move(refusal));

@@ -121,7 +121,9 @@ int run_command_line(const CommandLine& command, AfterWritten* after,
     if (command.json && result.figures) {
       std::string json = summary::summary_json(*result.figures, target.path);
       json.insert(json.size() - 1, json_members);  // inside its closing brace
-      (void)platform::write_output_bytes(json + "\n");
+      // The figures were asked for: lost, they fail the run, file or not.
+      if (output_status(platform::write_output_bytes(json + "\n")) != 0 && status == 0)
+        status = 1;
     }
     // A stop that came once the file was in place ends the program as it
     // would have, after the report.

@@ -57,6 +57,34 @@ TEST(CommandLineRun, SummaryFollowsTheClosingLineAndJsonGoesToStandardOutput) {
   EXPECT_EQ(digest_of(dir.file("rodeza0.g")), known_file().sha256);
 }
 
+// The figures name the file written so that a reader finds it, whatever
+// bytes its name has; numbers keep their point under a French locale.
+TEST(CommandLineRun, JsonNamesTheFileWrittenUnderAFrenchLocale) {
+  struct Case {
+    std::string name;
+    std::string member;  // what "file" becomes in the object
+  } cases[] = {
+      {"visi\xC3\xA8re.g", "\"file\":\"visi\xC3\xA8re.g\",\"lines\""},
+      {"bad\xFF\xFE.g",
+       "\"file\":\"bad\xEF\xBF\xBD\xEF\xBF\xBD.g\",\"file_hex\":\"626164fffe2e67\",\"lines\""},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    std::string errors;
+    int status = run_shell(dir.path(),
+                           "LC_ALL=fr_FR.UTF-8 LANG=fr_FR.UTF-8 " + program + usual +
+                               " --output " + shell_quote(c.name) + " --json >figures.json",
+                           &errors);
+    ASSERT_EQ(status, 0) << errors;
+    std::string figures = read_file(dir.file("figures.json"));
+    EXPECT_TRUE(figures.starts_with("{" + c.member)) << figures;
+    EXPECT_TRUE(contains(figures, R"("filament_mm":23389.611,"filament_mm3":56258.6,)"
+                                  R"("filament_g":69.76,)"))
+        << figures;
+    EXPECT_EQ(digest_of(dir.file(c.name)), known_file().sha256);
+  }
+}
+
 TEST(CommandLineRun, DryRunWritesNoFile) {
   TempDir dir;
   std::string errors;
@@ -77,6 +105,27 @@ TEST(CommandLineRun, RefusedValueTouchesNoFile) {
   EXPECT_NE(errors.find("-40 et 200"), std::string::npos) << errors;
   EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
   EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+}
+
+// A value forgotten or given twice: refused before anything is written, so
+// no file is named after an option and the previous file stays.
+TEST(CommandLineRun, AMistypedLineWritesNoFile) {
+  struct Case {
+    const char* more;
+    const char* named;
+  } cases[] = {
+      {" --output --dry-run", "pas l'option \"--dry-run\""},
+      {" --output a.g --output b.g", "--output est donn\u00e9 deux fois"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    run_shell(dir.path(), "printf previous >rodeza0.g");
+    std::string errors;
+    EXPECT_EQ(run_shell(dir.path(), program + usual + c.more, &errors), 2) << c.more;
+    EXPECT_TRUE(contains(errors, c.named)) << errors;
+    EXPECT_EQ(directory_entries(dir.path()), std::vector<std::string>{"rodeza0.g"});
+    EXPECT_PRED_FORMAT2(test_support::same_bytes, read_file(dir.file("rodeza0.g")), "previous");
+  }
 }
 
 TEST(CommandLineRun, OutputThatCannotBeCreatedIsReportedFirst) {
@@ -561,6 +610,8 @@ TEST(CommandLineRun, MessagesThatCannotBeWrittenDoNotPassForSuccess) {
       {"version to a full device", program + " --version >/dev/full", 1},
       {"help to a closed output", program + " --help >&-", 1},
       {"figures of a dry run to a full device", program + usual + " --dry-run >/dev/full", 1},
+      {"figures of a written file to a full device", program + usual + " --json >/dev/full", 1},
+      {"figures of a written file to a closed output", program + usual + " --json >&-", 1},
       {"refusal to a full device", program + " --speed 79 2>/dev/full", 2},
   };
   for (const Case& c : cases) {

@@ -234,23 +234,122 @@ TEST(CommandLine, DoubleDashEndsEveryOption) {
 }
 
 // An option's value is the next argument, whatever it looks like: one pass
-// reads the line once, so no option hides in another one's value.
-TEST(CommandLine, AValueThatLooksLikeAnOptionIsAValue) {
-  CommandLine named = parse({"--calibration", "0", "--temperature", "200", "--speed", "230",
-                             "--output", "--ports"});
-  ASSERT_EQ(named.action, Action::generate) << named.error;
-  EXPECT_EQ(named.output_path, "--ports");
-  EXPECT_FALSE(named.print.list_ports);
+// reads the line once, so no option hides in another one's value. When that
+// value is one of the program's own options, a value was forgotten: the line
+// is refused ("--output --dry-run" would write a file named so).
+TEST(CommandLine, AnOptionWhereAValueShouldBeIsRefused) {
+  const std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200",
+                                          "--speed", "230"};
+  auto with_usual = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = usual;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* refusal;  // part of the refusal line; null when accepted
+  } cases[] = {
+      {with_usual({"--output", "--dry-run"}),
+       "--output demande une valeur, pas l'option \"\x01--dry-run\x02\" (pour un fichier de "
+       "ce nom: \x01./--dry-run\x02)"},
+      {with_usual({"--output=--ports"}), "pas l'option \"\x01--ports\x02\""},
+      {with_usual({"--output", "--"}), "pas l'option \"\x01--\x02\""},
+      {with_usual({"--output", "-h"}), "pas l'option \"\x01-h\x02\""},
+      {with_usual({"--output", "--speed=240"}), "pas l'option \"\x01--speed=240\x02\""},
+      {{"--calibration", "--print", "P"}, "--calibration demande une valeur"},
+      {with_usual({"--send", "--start"}), "--send demande une valeur, pas l'option"},
+      {{"--print", "--baud", "250000"}, "--print demande une valeur"},
+      {{"--print", "P", "--from", "--log", "x"}, "--from demande une valeur"},
+      // A name that is not ours stays a name, and "./" makes any name one.
+      {with_usual({"--output", "./--dry-run"}), nullptr},
+      {with_usual({"--output", "--colour"}), nullptr},
+      {with_usual({"--output", "-"}), nullptr},
+      {{"--calibration", "-5", "--temperature", "200", "--speed", "230"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    if (!c.refusal) {
+      EXPECT_EQ(parsed.action, Action::generate) << line << parsed.error;
+      continue;
+    }
+    ASSERT_EQ(parsed.action, Action::refuse) << line;
+    EXPECT_NE(parsed.error.find(c.refusal), std::string::npos) << line << parsed.error;
+    EXPECT_FALSE(parsed.print.list_ports) << line;
+  }
+  EXPECT_EQ(parse(with_usual({"--output", "./--dry-run"})).output_path, "./--dry-run");
+  EXPECT_EQ(parse(with_usual({"--send", "--start"})).error.find("pour un fichier"),
+            std::string::npos);
+}
 
-  CommandLine dashes = parse({"--calibration", "0", "--temperature", "200", "--speed", "230",
-                              "--output", "--"});
-  ASSERT_EQ(dashes.action, Action::generate) << dashes.error;
-  EXPECT_EQ(dashes.output_path, "--");
+// The same option twice must say the same thing twice: the last value
+// silently winning hides a mistake of the line.
+TEST(CommandLine, AnOptionGivenTwiceWithTwoValuesIsRefused) {
+  const std::vector<std::string> usual = {"--calibration", "0", "--temperature", "200",
+                                          "--speed", "230"};
+  auto with_usual = [&](std::vector<std::string> more) {
+    std::vector<std::string> arguments = usual;
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* refusal;  // part of the refusal line; null when accepted
+  } cases[] = {
+      {with_usual({"--output", "a.g", "--output", "b.g"}),
+       "--output est donné deux fois, avec deux valeurs: \"\x01" "a.g\x02\" puis "
+       "\"\x01" "b.g\x02\""_latin1},
+      {with_usual({"--speed=240"}), "--speed est donné deux fois"_latin1},
+      // The file prints the speed as typed: 0230 is another file.
+      {with_usual({"--speed", "0230"}), "--speed est donné deux fois"_latin1},
+      {{"--print", "P", "--print", "Q"}, "--print est donné deux fois"_latin1},
+      {{"--print", "P", "--baud", "115200", "--baud", "250000"},
+       "--baud est donné deux fois"_latin1},
+      {{"--print", "P", "--from", "a.g", "--from", "b.g"}, "--from est donné deux fois"_latin1},
+      {{"--send", "http://h", "--from", "a.g", "--from", "b.g"},
+       "--from est donné deux fois"_latin1},
+      {with_usual({"--send", "http://a", "--send", "http://b"}),
+       "--send est donné deux fois"_latin1},
+      // Said the same way twice, it is said once.
+      {with_usual({"--output", "a.g", "--output=a.g"}), nullptr},
+      {with_usual({"--calibration", "0", "--json", "--json"}), nullptr},
+      {with_usual({"--output", "a.g", "--output"}), "--output demande"},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    std::string line;
+    for (const std::string& argument : c.arguments) line += argument + " ";
+    if (!c.refusal) {
+      EXPECT_EQ(parsed.action, Action::generate) << line << parsed.error;
+      continue;
+    }
+    ASSERT_EQ(parsed.action, Action::refuse) << line;
+    EXPECT_NE(parsed.error.find(c.refusal), std::string::npos) << line << parsed.error;
+  }
+  EXPECT_EQ(parse(with_usual({"--output", "a.g", "--output=a.g"})).output_path, "a.g");
+}
 
-  CommandLine refused = parse({"--calibration", "--print", "P"});
-  ASSERT_EQ(refused.action, Action::refuse);
-  EXPECT_NE(refused.error.find("valeur \"\x01--print\x02\""), std::string::npos)
-      << refused.error;
+// What follows "=" may be a secret typed after a wrong name: a refusal
+// names the option only.
+TEST(CommandLine, AnOptionsValueIsNeverRepeatedWhenTheOptionIsRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* refusal;
+  } cases[] = {
+      {{"--api-key=SECRETX"}, "option inconnue \"\x01--api-key\x02\""},
+      {{"--api-key=SECRETX", "--", "x"}, "option inconnue \"\x01--api-key\x02\""},
+      {{"-k=SECRETX"}, "option inconnue \"\x01-k\x02\""},
+      {{"--help=SECRETX"}, "--help ne prend pas de valeur"},
+      {{"--json=SECRETX"}, "--json ne prend pas de valeur"},
+      {{"--start=SECRETX", "--send", "http://h"}, "--start ne prend pas de valeur"},
+  };
+  for (const Case& c : cases) {
+    CommandLine parsed = parse(c.arguments);
+    ASSERT_EQ(parsed.action, Action::refuse) << c.arguments[0];
+    EXPECT_NE(parsed.error.find(c.refusal), std::string::npos) << parsed.error;
+    EXPECT_EQ(parsed.error.find("SECRETX"), std::string::npos) << parsed.error;
+  }
 }
 
 }  // namespace

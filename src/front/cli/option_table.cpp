@@ -125,6 +125,14 @@ const Option* find_option(std::string_view name) {
   return nullptr;
 }
 
+bool names_an_option(std::string_view argument) {
+  if (argument.starts_with("--")) argument = argument.substr(0, argument.find('='));
+  for (const Option& option : options)
+    if (argument == option.name || (!option.short_name.empty() && argument == option.short_name))
+      return true;
+  return false;
+}
+
 std::string options_help() {
   std::string lines;
   for (const Option& option : options) {

@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "front/cli/command_line.h"
 #include "front/jobs/field_rules.h"
@@ -35,6 +37,10 @@ struct OptionParse {
   // refusal outside printing's options.
   std::optional<CommandLine::Action> ending;
   std::string ending_refusal;
+  // Each option given so far, by its long name, with the value it was
+  // given (empty for an option without one): given again, it must say the
+  // same.
+  std::vector<std::pair<std::string_view, std::string>> given;
 
   // Keeps the first ending: the line is told by its first fault.
   void end(CommandLine::Action action, std::string refusal = {}) {
@@ -68,10 +74,15 @@ struct Option {
   const FieldOption* field = nullptr;
 
   bool takes_value() const { return !value_name.empty(); }
+  bool takes_file_name() const { return value_name == "FICHIER"; }
 };
 
 // The option that |name| names ("--speed", "-h"), or null.
 const Option* find_option(std::string_view name);
+
+// Whether |argument| is one of the table's names ("--dry-run", "-h", "--"),
+// alone or before "=" ("--speed=230").
+bool names_an_option(std::string_view argument);
 
 // The "Options :" lines of --help.
 std::string options_help();

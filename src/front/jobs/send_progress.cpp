@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "text/latin1_literal.h"
-#include "upload/json_value.h"
+#include "text/json_text.h"
 
 namespace front {
 
@@ -54,10 +54,10 @@ std::string send_end_line(const upload::SendOutcome& outcome, const upload::Host
 }
 
 std::string send_json_members(const upload::SendOutcome& outcome, const upload::HostUrl& url) {
-  std::string members = ",\"host\":" + upload::json_string(url.shown());
+  std::string members = ",\"host\":" + text::json_string(url.shown());
   members += ",\"kind\":" +
-             (outcome.kind ? upload::json_string(upload::kind_word(*outcome.kind)) : "null");
-  members += ",\"remote_path\":" + upload::json_string(outcome.remote_path);
+             (outcome.kind ? text::json_string(upload::kind_word(*outcome.kind)) : "null");
+  members += ",\"remote_path\":" + text::json_string(outcome.remote_path);
   members += ",\"print_started\":";
   members += outcome.print_started ? (*outcome.print_started ? "true" : "false") : "null";
   return members;
