@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/display_text.h"
 #include "platform/files/input_file.h"
 #include "printer/block_lines.h"
 #include "printer/line_frame.h"
@@ -57,6 +58,7 @@ struct FileLines::State {
   platform::InputFile file;
   BlockLines lines;
   std::string path;
+  std::string shown;  // the path as messages name it (marked)
   LineRules rules = LineRules::cleaned;
   std::uint64_t total = 0;
   std::uint64_t file_line = 0;
@@ -65,10 +67,10 @@ struct FileLines::State {
   std::string raw, text, error;
 
   std::string where(std::uint64_t line) const {
-    return path + ", ligne " + number_text(line) + " : ";
+    return shown + ", ligne " + number_text(line) + " : ";
   }
   std::string changed_text() const {
-    return path + " a changé pendant l'impression (ligne "_latin1 + number_text(file_line) + ")";
+    return shown + " a changé pendant l'impression (ligne "_latin1 + number_text(file_line) + ")";
   }
   bool next_raw() { return lines.next(file, raw); }
   bool rewind() {
@@ -85,13 +87,14 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
   State& s = *state_;
   s = State{};
   s.path = path;
+  s.shown = platform::shown_name(path);
   s.rules = rules;
   // The file may be rewritten while it is open: the second reading says so.
   platform::InputFileRules opening;
   opening.others_may_write = true;
   std::string reason;
   if (!s.file.open(path, opening, reason)) {
-    error = "impossible d'ouvrir "_latin1 + path;
+    error = "impossible d'ouvrir "_latin1 + s.shown;
     return false;
   }
   std::uint64_t longest_line = 0;
@@ -118,11 +121,11 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
     }
   }
   if (s.lines.failed()) {
-    error = "erreur de lecture de "_latin1 + path;
+    error = "erreur de lecture de "_latin1 + s.shown;
     return false;
   }
   if (s.total == 0) {
-    error = path + " ne contient aucune ligne à imprimer"_latin1;
+    error = s.shown + " ne contient aucune ligne à imprimer"_latin1;
     return false;
   }
   const std::uint64_t largest_number = s.total + host_lines_margin;
@@ -148,7 +151,7 @@ bool FileLines::open(const std::string& path, LineRules rules, std::string& erro
   }
   s.file_line = 0;
   if (!s.rewind()) {
-    error = "erreur de lecture de "_latin1 + path;
+    error = "erreur de lecture de "_latin1 + s.shown;
     return false;
   }
   return true;
@@ -174,7 +177,7 @@ LineRead FileLines::next(std::string_view& text, std::uint64_t& file_line) {
     return LineRead::line;
   }
   if (s.lines.failed()) {
-    s.error = "erreur de lecture de "_latin1 + s.path + " (ligne " + number_text(s.file_line + 1) + ")";
+    s.error = "erreur de lecture de "_latin1 + s.shown + " (ligne " + number_text(s.file_line + 1) + ")";
     return LineRead::failed;
   }
   if (s.sent != s.total) {
