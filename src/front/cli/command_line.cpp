@@ -57,7 +57,8 @@ std::string usage_text(const std::optional<settings::ConfigPlace>& config_place)
     "     avec --print, imprimé ; avec --send, envoyé)\n"
     "  1  le fichier n'a pas pu être écrit, ni imprimé ou envoyé ; la raison est donnée\n"
     "  2  ligne de commande refusée\n"
-    "  3  impression annulée par la touche de l'écran d'impression\n"_latin1;
+    "  3  impression annulée par la touche de l'écran d'impression\n"
+    "  4  avec --send --start : fichier envoyé, mais l'hôte n'a pas lancé l'impression\n"_latin1;
 }
 
 namespace {
