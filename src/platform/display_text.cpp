@@ -94,10 +94,11 @@ void append_utf8_name(std::string& out, std::string_view name) {
   }
 }
 
-// A name for an ISO-8859-1 output: read as UTF-8 as everywhere else, each
-// character in its one byte; a character past the first 256 as "\u65E5",
-// what is not UTF-8 and control characters escaped.
-void append_latin1_name(std::string& out, std::string_view name) {
+// A name for an output of one byte a character, |highest| the last code
+// point it shows (0xFF for ISO-8859-1, 0x7F for ASCII): read as UTF-8 as
+// everywhere else, each character in its byte, one past |highest| as
+// "\u65E5", what is not UTF-8 and control characters escaped.
+void append_one_byte_name(std::string& out, std::string_view name, char32_t highest) {
   static const char digits[] = "0123456789ABCDEF";
   while (!name.empty()) {
     char32_t code_point = 0;
@@ -110,7 +111,7 @@ void append_latin1_name(std::string& out, std::string_view name) {
       name.remove_prefix(bad);
       continue;
     }
-    if (code_point < 0x100) {
+    if (code_point <= highest) {
       out += static_cast<char>(code_point);
     } else {
       out += "\\u";
@@ -146,13 +147,15 @@ std::string display_as_ascii(std::string_view message) {
       [](std::string& out, std::string_view text) {
         for (unsigned char c : text) out += c < 0x80 ? static_cast<char>(c) : ascii_for_latin1(c);
       },
-      append_utf8_name);
+      // Not raw UTF-8: a terminal of one byte a character may read some of
+      // its bytes as controls (0x9B, the second byte of "ě", as a CSI).
+      [](std::string& out, std::string_view name) { append_one_byte_name(out, name, 0x7F); });
 }
 
 std::string display_as_latin1(std::string_view message) {
   return display(
       message, [](std::string& out, std::string_view text) { out += text; },
-      append_latin1_name);
+      [](std::string& out, std::string_view name) { append_one_byte_name(out, name, 0xFF); });
 }
 
 }  // namespace platform

@@ -24,7 +24,8 @@ std::string display_as_utf8(std::string_view message);
 std::string display_as_latin1(std::string_view message);
 
 // The same for an ASCII output (the C locale): the letters of the upper
-// half as their ASCII stand-ins, names as for UTF-8.
+// half as their ASCII stand-ins; in names, what is not ASCII escaped
+// ("\u00E8"), as a name keeps its every letter.
 std::string display_as_ascii(std::string_view message);
 // The ASCII stand-in of an ISO-8859-1 byte of the upper half, one column
 // for one: the letter without its accent, a space for the no-break space and

@@ -54,12 +54,13 @@ TEST(DisplayText, TextWithoutNamesIsOnlyConverted) {
             "a\xC3\xA9\xC3\xA9");
 }
 
-// A terminal without accents (the C locale) gets the form's stand-ins; names
-// stay as for UTF-8.
+// A terminal without accents (the C locale) gets the form's stand-ins; a
+// name's letters beyond ASCII come escaped, never as raw bytes.
 TEST(DisplayText, AsciiOutputTakesTheLettersWithoutTheirAccents) {
   EXPECT_EQ(display_as_ascii("Fichier créé: "_latin1 + shown_name("visi\xC3\xA8re\n") +
                              " (4 116 329 lignes) à 200 °C"_latin1),
-            "Fichier cree: visi\xC3\xA8re\\x0A (4 116 329 lignes) a 200  C");
+            "Fichier cree: visi\\u00E8re\\x0A (4 116 329 lignes) a 200  C");
+  EXPECT_EQ(display_as_ascii(shown_name("\xC4\x9B" "1\xE6\x97\xA5\xE8")), "\\u011B1\\u65E5\\xE8");
 }
 
 // Lines are fitted to the terminal one byte a column: each stand-in is one
