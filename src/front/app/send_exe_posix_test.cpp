@@ -236,6 +236,42 @@ TEST_F(SendExe, HttpsTrustsAHostsOwnCertificateOnlyWhenTold) {
   EXPECT_EQ(trusted.errors.find("en clair"), std::string::npos);
 }
 
+// A certificate out of its dates: the advice is the date and a new
+// certificate, not --cacert, which already names it.
+TEST_F(SendExe, AnExpiredCertificateIsSaidAsSuch) {
+  const char* make_expired =
+      "python3 - <<'PY'\n"
+      "import datetime, ipaddress\n"
+      "from cryptography import x509\n"
+      "from cryptography.hazmat.primitives import hashes, serialization\n"
+      "from cryptography.hazmat.primitives.asymmetric import ec\n"
+      "from cryptography.x509.oid import NameOID\n"
+      "key = ec.generate_private_key(ec.SECP256R1())\n"
+      "name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, '127.0.0.1')])\n"
+      "now = datetime.datetime(2020, 1, 1)\n"
+      "cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name)\n"
+      "        .public_key(key.public_key()).serial_number(1)\n"
+      "        .not_valid_before(now).not_valid_after(now + datetime.timedelta(days=2))\n"
+      "        .add_extension(x509.SubjectAlternativeName(\n"
+      "            [x509.IPAddress(ipaddress.ip_address('127.0.0.1'))]), critical=False)\n"
+      "        .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)\n"
+      "        .sign(key, hashes.SHA256()))\n"
+      "open('old.crt', 'wb').write(cert.public_bytes(serialization.Encoding.PEM))\n"
+      "open('old.key', 'wb').write(key.private_bytes(serialization.Encoding.PEM,\n"
+      "    serialization.PrivateFormat.PKCS8, serialization.NoEncryption()))\n"
+      "PY";
+  if (test_support::run_shell(work_.path(), make_expired) != 0)
+    GTEST_SKIP() << "no Python cryptography to make a certificate of 2020";
+  test_support::FakeHost secure(api_key, work_.file("old.crt"), work_.file("old.key"));
+  ASSERT_TRUE(secure.started()) << secure.server_output();
+  Run expired = run(std::string("VISOR_API_KEY=") + api_key,
+                    "--send " + secure.url("octoprint") + " --from " + shell_quote(file_) +
+                        " --cacert " + shell_quote(work_.file("old.crt")));
+  EXPECT_EQ(expired.status, 1);
+  EXPECT_NE(expired.errors.find("est expir\xC3\xA9 ou pas encore valable"), std::string::npos)
+      << expired.errors;
+}
+
 TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
   std::string key_file = work_.file("key");
   test_support::write_file(key_file, std::string(api_key) + "\n");
