@@ -56,10 +56,10 @@ bool FormSendView::progress(std::uint64_t sent, std::uint64_t total) {
 void FormSendView::show_outcome(const std::string& latin1) {
   std::vector<std::string> rows =
       wrap_rows(platform::display_as_latin1(latin1), send_row_width, send_outcome_rows);
-  rows.resize(send_outcome_rows);
-  for (int i = 0; i < send_outcome_rows; ++i)
-    // Already shown: written as it is.
-    write_shown_row(send_text_row + i, rows[static_cast<std::size_t>(i)]);
+  if (rows.empty()) rows.emplace_back();
+  // Only the rows it needs: a short outcome leaves the notice under it.
+  int row = send_text_row;
+  for (std::string& shown : rows) write_shown_row(row++, std::move(shown));
   console_.repaint();
 }
 
