@@ -2,7 +2,8 @@
 # Sends to a real Moonraker (scripts/with-moonraker.sh): the known file
 # through Moonraker's own API and through its OctoPrint-style
 # /api/files/local, the stored files' digests checked; --start reports
-# print_started false (no firmware host behind it); a wrong key refused.
+# print_started false (no firmware host behind it), exit status 4; a
+# quote in a file's name stored as given; a wrong key refused.
 #   bash scripts/moonraker-test.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,7 +35,7 @@ cp rodeza0.g octo.g
 status=0
 VISOR_API_KEY=$VISOR_MOONRAKER_KEY "$VISOR_EXE" --send http://127.0.0.1:7125 --from octo.g --host-kind octoprint \
   --start --json >octo.json 2>octo.err || status=$?
-check "sent through /api/files/local" 0 "$status"
+check "sent through /api/files/local, print not started: its own status" 4 "$status"
 check "stored file is the known one" "$known" "$(stored_digest octo.g)"
 grep -q '"print_started":false' octo.json ||
   { echo "moonraker-test: FAILED: json $(cat octo.json)"; fail=1; }
@@ -43,9 +44,17 @@ grep -q '"print_started":false' octo.json ||
 status=0
 VISOR_API_KEY=$VISOR_MOONRAKER_KEY "$VISOR_EXE" --send http://127.0.0.1:7125 --from octo.g --start --json \
   >start.json 2>start.err || status=$?
-check "--start through its own API" 0 "$status"
+check "--start through its own API, print not started: its own status" 4 "$status"
 grep -q '"print_started":false' start.json ||
   { echo "moonraker-test: FAILED: json $(cat start.json)"; fail=1; }
+
+# A quote in the name: stored under that very name.
+cp rodeza0.g 'a"b.g'
+status=0
+VISOR_API_KEY=$VISOR_MOONRAKER_KEY "$VISOR_EXE" --send http://127.0.0.1:7125 --from 'a"b.g' \
+  2>quote.err || status=$?
+check "a quote in the name" 0 "$status"
+check "stored under the name given" "$known" "$(stored_digest 'a"b.g' 2>/dev/null || echo none)"
 
 # A wrong key, the file kept.
 status=0
@@ -53,7 +62,7 @@ VISOR_API_KEY=wrong "$VISOR_EXE" --send http://127.0.0.1:7125 --from octo.g --ho
   2>wrong.err || status=$?
 check "wrong key refused" 1 "$status"
 grep -q "API refus" wrong.err || { echo "moonraker-test: FAILED: $(cat wrong.err)"; fail=1; }
-if grep -q -e "$VISOR_MOONRAKER_KEY" own.err octo.err start.err wrong.err own.json octo.json start.json; then
+if grep -q -e "$VISOR_MOONRAKER_KEY" own.err octo.err start.err quote.err wrong.err own.json octo.json start.json; then
   echo "moonraker-test: FAILED: the key was shown"; fail=1
 fi
 exit $fail

@@ -94,6 +94,34 @@ void append_utf8_name(std::string& out, std::string_view name) {
   }
 }
 
+// A name for an output of one byte a character, |highest| the last code
+// point it shows (0xFF for ISO-8859-1, 0x7F for ASCII): read as UTF-8 as
+// everywhere else, each character in its byte, one past |highest| as
+// "\u65E5", what is not UTF-8 and control characters escaped.
+void append_one_byte_name(std::string& out, std::string_view name, char32_t highest) {
+  static const char digits[] = "0123456789ABCDEF";
+  while (!name.empty()) {
+    char32_t code_point = 0;
+    std::size_t length = utf8_sequence(name, code_point);
+    bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+    if (length == 0 || control) {
+      std::size_t bad = length == 0 ? 1 : length;
+      for (std::size_t i = 0; i < bad; ++i)
+        append_escaped(out, static_cast<unsigned char>(name[i]));
+      name.remove_prefix(bad);
+      continue;
+    }
+    if (code_point <= highest) {
+      out += static_cast<char>(code_point);
+    } else {
+      out += "\\u";
+      int shift = code_point > 0xFFFF ? 20 : 12;
+      for (; shift >= 0; shift -= 4) out += digits[(code_point >> shift) & 0xF];
+    }
+    name.remove_prefix(length);
+  }
+}
+
 }  // namespace
 
 std::string display_as_utf8(std::string_view message) {
@@ -119,18 +147,15 @@ std::string display_as_ascii(std::string_view message) {
       [](std::string& out, std::string_view text) {
         for (unsigned char c : text) out += c < 0x80 ? static_cast<char>(c) : ascii_for_latin1(c);
       },
-      append_utf8_name);
+      // Not raw UTF-8: a terminal of one byte a character may read some of
+      // its bytes as controls (0x9B, the second byte of "ě", as a CSI).
+      [](std::string& out, std::string_view name) { append_one_byte_name(out, name, 0x7F); });
 }
 
 std::string display_as_latin1(std::string_view message) {
   return display(
       message, [](std::string& out, std::string_view text) { out += text; },
-      [](std::string& out, std::string_view name) {
-        for (unsigned char c : name) {
-          if (c >= 0x80 && c < 0xA0) append_escaped(out, c);
-          else out += static_cast<char>(c);
-        }
-      });
+      [](std::string& out, std::string_view name) { append_one_byte_name(out, name, 0xFF); });
 }
 
 }  // namespace platform

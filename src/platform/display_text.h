@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-// The program's messages are ISO-8859-1; the names in them are the user's
-// own bytes (UTF-8 on Windows, whatever the file system holds elsewhere).
-// A name goes into a message marked, so that the output shows it as the user
-// gave it instead of reading it as ISO-8859-1.
+// The program's messages are ISO-8859-1; whatever comes from outside in
+// them (a file name, a host's answer or path, a printer's reply) is taken
+// as UTF-8. Such text goes into a message marked, and reaches a terminal
+// only through this filter: control characters (C0, DEL, C1) and what is
+// not UTF-8 shown escaped, the rest in the output's own character set.
 namespace platform {
 
 // |name| marked for a message, its control characters already escaped
@@ -18,12 +19,13 @@ std::string shown_name(std::string_view name);
 // A marked message for a UTF-8 output: the text converted, the names kept,
 // what is not valid UTF-8 in them or a control character escaped.
 std::string display_as_utf8(std::string_view message);
-// The same for an ISO-8859-1 output: names go out byte for byte, but for
-// the control characters of the upper half.
+// The same for an ISO-8859-1 output (the form's cells too): names are read
+// as UTF-8 and go out in ISO-8859-1, what has no letter there escaped.
 std::string display_as_latin1(std::string_view message);
 
 // The same for an ASCII output (the C locale): the letters of the upper
-// half as their ASCII stand-ins, names as for UTF-8.
+// half as their ASCII stand-ins; in names, what is not ASCII escaped
+// ("\u00E8"), as a name keeps its every letter.
 std::string display_as_ascii(std::string_view message);
 // The ASCII stand-in of an ISO-8859-1 byte of the upper half, one column
 // for one: the letter without its accent, a space for the no-break space and

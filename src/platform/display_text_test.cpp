@@ -9,7 +9,7 @@
 namespace platform {
 namespace {
 
-TEST(DisplayText, NamesShowAsGivenWithControlCharactersEscaped) {
+TEST(DisplayText, OutsideTextShowsAsUtf8WithControlsAndInvalidBytesEscaped) {
   struct Case {
     std::string name;
     std::string on_utf8;
@@ -17,15 +17,26 @@ TEST(DisplayText, NamesShowAsGivenWithControlCharactersEscaped) {
   };
   const Case cases[] = {
       {"rodeza0.g", "rodeza0.g", "rodeza0.g"},
-      // UTF-8 stays UTF-8 instead of being read as two ISO-8859-1 letters.
-      {"visi\xC3\xA8re.g", "visi\xC3\xA8re.g", "visi\xC3\xA8re.g"},
-      {"\xE6\x97\xA5.g", "\xE6\x97\xA5.g", "\xE6\\x97\xA5.g"},
+      // UTF-8 is read as UTF-8 on either output, not as two ISO-8859-1 letters.
+      {"visi\xC3\xA8re.g", "visi\xC3\xA8re.g", "visi\xE8re.g"},
+      {"d\xC3\xA9j\xC3\xA0", "d\xC3\xA9j\xC3\xA0", "d\xE9j\xE0"},
+      {"\xE6\x97\xA5.g", "\xE6\x97\xA5.g", "\\u65E5.g"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80", "\\u01F600"},
       {"a\nb\x1B[2J\x7F", "a\\x0Ab\\x1B[2J\\x7F", "a\\x0Ab\\x1B[2J\\x7F"},
-      // Bytes that are no UTF-8, and the upper control characters.
-      {"visère"_latin1, "vis\\xE8re"_latin1, "visère"_latin1},
-      {"\xC2\x85x", "\\xC2\\x85x"_latin1, "Â\\x85x"_latin1},
-      {"\xED\xA0\x80", "\\xED\\xA0\\x80"_latin1, "\xED\xA0\\x80"},  // a lone surrogate
-      {"\xC0\xAF", "\\xC0\\xAF"_latin1, "\xC0\xAF"},              // an overlong slash
+      // A host's path that would retitle, clear and colour the terminal.
+      {"\x1B]0;PWNED\x07\x1B[2J\x1B[31m", "\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[31m",
+       "\\x1B]0;PWNED\\x07\\x1B[2J\\x1B[31m"},
+      // The upper control characters, raw or as UTF-8 (U+009B is a CSI).
+      {"a\x9B" "2Jb", "a\\x9B" "2Jb", "a\\x9B" "2Jb"},
+      {"a\xC2\x9B" "2Jb", "a\\xC2\\x9B" "2Jb", "a\\xC2\\x9B" "2Jb"},
+      {"\xC2\x85x", "\\xC2\\x85x", "\\xC2\\x85x"},
+      // Bytes that are no UTF-8.
+      {"vis\xE8re", "vis\\xE8re", "vis\\xE8re"},
+      {"\xED\xA0\x80", "\\xED\\xA0\\x80", "\\xED\\xA0\\x80"},  // a lone surrogate
+      {"\xC0\xAF", "\\xC0\\xAF", "\\xC0\\xAF"},                  // an overlong slash
+      {"ab\xE2\x82", "ab\\xE2\\x82", "ab\\xE2\\x82"},            // cut short
+      // The marks themselves, inside a name, stay inside it.
+      {"a\x01" "b\x02" "c", "a\\x01" "b\\x02" "c", "a\\x01" "b\\x02" "c"},
   };
   for (const Case& c : cases) {
     std::string message = "Fichier créé: "_latin1 + shown_name(c.name) + " (fin)";
@@ -43,12 +54,13 @@ TEST(DisplayText, TextWithoutNamesIsOnlyConverted) {
             "a\xC3\xA9\xC3\xA9");
 }
 
-// A terminal without accents (the C locale) gets the form's stand-ins; names
-// stay as for UTF-8.
+// A terminal without accents (the C locale) gets the form's stand-ins; a
+// name's letters beyond ASCII come escaped, never as raw bytes.
 TEST(DisplayText, AsciiOutputTakesTheLettersWithoutTheirAccents) {
   EXPECT_EQ(display_as_ascii("Fichier créé: "_latin1 + shown_name("visi\xC3\xA8re\n") +
                              " (4 116 329 lignes) à 200 °C"_latin1),
-            "Fichier cree: visi\xC3\xA8re\\x0A (4 116 329 lignes) a 200  C");
+            "Fichier cree: visi\\u00E8re\\x0A (4 116 329 lignes) a 200  C");
+  EXPECT_EQ(display_as_ascii(shown_name("\xC4\x9B" "1\xE6\x97\xA5\xE8")), "\\u011B1\\u65E5\\xE8");
 }
 
 // Lines are fitted to the terminal one byte a column: each stand-in is one

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/display_text.h"
 #include "platform/files/input_file.h"
 #include "printer/block_lines.h"
 #include "printer/line_frame.h"
@@ -94,6 +95,7 @@ struct FileLines::State {
   platform::InputFile file;
   BlockLines lines;
   std::string path;
+  std::string shown;  // the path as messages name it (marked)
   LineRules rules = LineRules::cleaned;
   std::uint64_t total = 0;
   std::uint64_t file_line = 0;
@@ -104,10 +106,10 @@ struct FileLines::State {
   std::string raw, text, error;
 
   std::string where(std::uint64_t line) const {
-    return path + ", ligne " + number_text(line) + " : ";
+    return shown + ", ligne " + number_text(line) + " : ";
   }
   std::string changed_text() const {
-    return path + " a changé pendant l'impression (ligne "_latin1 + number_text(file_line) + ")";
+    return shown + " a changé pendant l'impression (ligne "_latin1 + number_text(file_line) + ")";
   }
   bool next_raw() { return lines.next(file, raw); }
   bool rewind() {
@@ -124,8 +126,9 @@ bool FileLines::open(const std::string& file_path, LineRules rules, std::string&
                      const FileChecking& checking) {
   State& s = *state_;
   s = State{};
-  s.path = checking.shown_path.empty() ? file_path : checking.shown_path;
-  const std::string& path = s.path;
+  s.path = file_path;
+  s.shown = checking.shown_path.empty() ? platform::shown_name(file_path) : checking.shown_path;
+  const std::string& path = s.shown;
   const auto& stop_requested = checking.stop_requested;
   s.rules = rules;
   // The file may be rewritten while it is open: the second reading says so.
@@ -191,11 +194,11 @@ bool FileLines::open(const std::string& file_path, LineRules rules, std::string&
     }
   }
   if (s.lines.failed()) {
-    error = "erreur de lecture de "_latin1 + path;
+    error = "erreur de lecture de "_latin1 + s.shown;
     return false;
   }
   if (s.total == 0) {
-    error = path + " ne contient aucune ligne à imprimer"_latin1;
+    error = s.shown + " ne contient aucune ligne à imprimer"_latin1;
     return false;
   }
   const std::uint64_t largest_number = s.total + host_lines_margin;
@@ -221,7 +224,7 @@ bool FileLines::open(const std::string& file_path, LineRules rules, std::string&
   }
   s.file_line = 0;
   if (!s.rewind()) {
-    error = "erreur de lecture de "_latin1 + path;
+    error = "erreur de lecture de "_latin1 + s.shown;
     return false;
   }
   return true;
@@ -254,7 +257,7 @@ LineRead FileLines::next(std::string_view& text, std::uint64_t& file_line) {
     return LineRead::line;
   }
   if (s.lines.failed()) {
-    s.error = "erreur de lecture de "_latin1 + s.path + " (ligne " + number_text(s.file_line + 1) + ")";
+    s.error = "erreur de lecture de "_latin1 + s.shown + " (ligne " + number_text(s.file_line + 1) + ")";
     return LineRead::failed;
   }
   if (s.sent != s.total) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/display_text.h"
 #include "test_support.h"
 #include "text/latin1_literal.h"
 
@@ -89,7 +90,9 @@ TEST(FileLines, RefusesBeforeAnythingIsSentWithTheLineNumber) {
     printer::FileLines source;
     std::string error;
     EXPECT_FALSE(source.open(dir.file("x.g"), LineRules::cleaned, error)) << c.name;
-    EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+    // As a terminal gets it: the file's name through the display filter.
+    const std::string shown = platform::display_as_latin1(error);
+    EXPECT_NE(shown.find(c.message), std::string::npos) << c.name << ": " << shown;
   }
 }
 

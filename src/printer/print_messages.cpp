@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 
 namespace printer {
@@ -20,7 +21,7 @@ std::string at_line(std::uint64_t file_line) {
 }  // namespace
 
 std::string never_answered_text(const PortLabel& port) {
-  return "l'imprimante ne répond pas sur "_latin1 + port.name + " à "_latin1 +
+  return "l'imprimante ne répond pas sur "_latin1 + platform::shown_name(port.name) + " à "_latin1 +
          number_text(port.baud) + " bauds";
 }
 
@@ -34,7 +35,8 @@ std::string resend_failures_text(std::uint64_t file_line, std::uint64_t number, 
 }
 
 std::string printer_stopped_text(std::string_view printer_said) {
-  return "l'imprimante a arrêté l'impression : "_latin1 + std::string(printer_said);
+  // The printer's own words: whatever bytes it sent.
+  return "l'imprimante a arrêté l'impression : "_latin1 + platform::shown_name(printer_said);
 }
 
 std::string board_restarted_text() {
@@ -42,7 +44,8 @@ std::string board_restarted_text() {
 }
 
 std::string link_lost_text(const PortLabel& port, std::uint64_t file_line) {
-  return "liaison perdue avec l'imprimante sur "_latin1 + port.name + " " + at_line(file_line);
+  return "liaison perdue avec l'imprimante sur "_latin1 + platform::shown_name(port.name) + " " +
+         at_line(file_line);
 }
 
 std::string cancelled_text(std::uint64_t file_line) {

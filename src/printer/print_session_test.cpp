@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display_text.h"
 #include "printer/file_lines.h"
 #include "sha256.h"
 #include "simulated_printer.h"
@@ -136,7 +137,8 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
 
   EXPECT_EQ(outcome.result, c.result) << outcome.message;
   if (c.message_part[0] != '\0') {
-    EXPECT_NE(outcome.message.find(c.message_part), std::string::npos) << outcome.message;
+    const std::string shown = platform::display_as_latin1(outcome.message);
+    EXPECT_NE(shown.find(c.message_part), std::string::npos) << shown;
   } else {
     EXPECT_EQ(outcome.message, "");
   }
@@ -464,7 +466,8 @@ TEST(PrintRules, NeverAnsweringStopsAfterTheProbesWithThePortAndRate) {
   SmallRun run(settings);
   const printer::PrintOutcome outcome = run.run();
   EXPECT_TRUE(outcome.never_answered);
-  EXPECT_EQ(outcome.message, "l'imprimante ne répond pas sur COM3 à 250000 bauds"_latin1);
+  EXPECT_EQ(platform::display_as_latin1(outcome.message),
+            "l'imprimante ne répond pas sur COM3 à 250000 bauds"_latin1);
   EXPECT_EQ(run.link.now_ms(), 10000u);
   EXPECT_EQ(run.sent_count("M110"), 4u);  // at 3, 5, 7 and 9 s
   EXPECT_TRUE(run.simulator.executed().empty());

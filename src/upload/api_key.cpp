@@ -2,11 +2,16 @@
 
 #include <cstdlib>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 
 namespace upload {
 
 bool clean_api_key(std::string& key) {
+  // Some editors begin a UTF-8 file with a byte order mark; it is no part
+  // of the key.
+  constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+  if (key.starts_with(byte_order_mark)) key.erase(0, byte_order_mark.size());
   while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ' ||
                           key.back() == '\t'))
     key.pop_back();
@@ -22,12 +27,12 @@ ApiKeyReading read_api_key(const std::optional<std::string>& key_file) {
     std::string error;
     if (!read_key_file(*key_file, reading.key, error)) {
       reading.key.clear();
-      reading.error = "--api-key-file " + *key_file + ": " + error;
+      reading.error = "--api-key-file " + platform::shown_name(*key_file) + ": " + error;
       return reading;
     }
     if (!clean_api_key(reading.key)) {
       reading.key.clear();
-      reading.error = "--api-key-file " + *key_file +
+      reading.error = "--api-key-file " + platform::shown_name(*key_file) +
                       ": la clé doit tenir sur une ligne, sans caractère de contrôle, et ne "
                       "pas être vide"_latin1;
     }

@@ -31,7 +31,8 @@ inline constexpr const char* key_file_too_large = "trop gros pour une clé d'API
 // others may read it.
 bool read_key_file(const std::string& path, std::string& bytes, std::string& error);
 
-// The bytes of a key as given, its last line end dropped; false when what
+// The bytes of a key as given, a byte order mark before it and its last
+// line end dropped; false when what
 // is left is empty or holds a control character (it would end a header).
 bool clean_api_key(std::string& key);
 

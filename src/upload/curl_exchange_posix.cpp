@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 #include "upload/curl_library_posix.h"
 #include "upload/http_exchange.h"
@@ -125,13 +126,29 @@ ExchangeFailure failure_of(const CurlLibrary& lib, CURLcode code, CURL* curl) {
                                       : ExchangeFailure::unreachable;
     case CURLE_OPERATION_TIMEDOUT: {
       // Before the connection: the host does not answer. After: it stalled.
+      // Between the two, a socket of ours but no secure channel: a server
+      // that waits for plain HTTP.
       curl_off_t connected = 0;
       lib.easy_getinfo(curl, CURLINFO_CONNECT_TIME_T, &connected);
-      return connected == 0 ? ExchangeFailure::unreachable : ExchangeFailure::stalled;
+      long local_port = 0;
+      lib.easy_getinfo(curl, CURLINFO_LOCAL_PORT, &local_port);
+      if (connected != 0) return ExchangeFailure::stalled;
+      return local_port != 0 ? ExchangeFailure::tls_silent : ExchangeFailure::unreachable;
     }
-    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_PEER_FAILED_VERIFICATION: {
+      long verdict = 0;
+      lib.easy_getinfo(curl, CURLINFO_SSL_VERIFYRESULT, &verdict);
+      // OpenSSL's X509_V_ERR_CERT_NOT_YET_VALID and X509_V_ERR_CERT_HAS_EXPIRED.
+      return verdict == 9 || verdict == 10 ? ExchangeFailure::certificate_expired
+                                           : ExchangeFailure::certificate;
+    }
     case CURLE_SSL_CACERT_BADFILE:
       return ExchangeFailure::certificate;
+    // A header past libcurl's limit comes back as a lack of memory.
+    case CURLE_OUT_OF_MEMORY:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return ExchangeFailure::answer_unreadable;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
@@ -220,7 +237,8 @@ class CurlExchange final : public HttpExchange {
     } else if (result.failure == ExchangeFailure::body_unreadable && !transfer.read_error.empty()) {
       result.detail = transfer.read_error;
     } else {
-      result.detail = error_text[0] ? error_text : lib.easy_strerror(code);
+      // libcurl's words may quote the host's.
+      result.detail = platform::shown_name(error_text[0] ? error_text : lib.easy_strerror(code));
     }
     lib.slist_free_all(headers);
     lib.easy_cleanup(curl);

@@ -11,7 +11,7 @@ namespace upload {
 // What came of an upload, as the host said it.
 struct UploadReport {
   bool stored = false;
-  std::string remote_path;           // where the file is on the host
+  std::string remote_path;           // where the file is on the host; empty: not said
   std::optional<bool> print_started; // none: the host does not say
   std::string error;                 // French (ISO-8859-1), when not stored
 };
@@ -26,10 +26,12 @@ UploadReport read_upload_answer(const UploadAsk& ask, const HttpAnswer& answer);
 // JSON. Empty when the status is none of these.
 std::string common_answer_error(std::string_view host_name, const HttpAnswer& answer);
 
-// The French words for a key that |host_name| refused with |status|.
-std::string key_refused_text(std::string_view host_name, int status);
+// The French words for a key that |host_name| refused with |status|, or
+// asked for when none was given.
+std::string key_refused_text(std::string_view host_name, int status, bool key_given);
 
-// The French words for a request that got no answer.
+// The French words for a request that got no answer; |shown_url| is marked
+// (platform::shown_name), as the system's words in the result are.
 std::string exchange_failure_text(const ExchangeResult& result, const std::string& shown_url);
 
 }  // namespace upload

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 #include "upload/host_answer.h"
 #include "upload/host_kind_description.h"
@@ -30,7 +31,8 @@ std::string none_of_the_kinds() {
 }  // namespace
 
 Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchange& exchange) {
-  const std::string host_name = "l'hôte "_latin1 + url.shown();
+  const std::string shown_url = platform::shown_name(url.shown());
+  const std::string host_name = "l'hôte "_latin1 + shown_url;
   std::vector<HostKind> kinds(known_kinds().begin(), known_kinds().end());
   std::stable_sort(kinds.begin(), kinds.end(), [](HostKind a, HostKind b) {
     return a.description().probe_rank < b.description().probe_rank;
@@ -49,7 +51,7 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
           {"GET", url.url_of(std::string(description.probe_path)), key_headers(api_key), nullptr},
           {});
       if (result.failure != ExchangeFailure::none)
-        return {std::nullopt, exchange_failure_text(result, url.shown())};
+        return {std::nullopt, exchange_failure_text(result, shown_url)};
       if (std::string error = common_answer_error(host_name, result.answer); !error.empty())
         return {std::nullopt, error};
       known = asked.insert(asked.end(), {description.probe_path, std::move(result.answer)});
@@ -72,7 +74,7 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
     return {std::nullopt, host_name + " a répondu à "_latin1 + std::string(not_json_path) +
                               " autre chose que du JSON: ce n'est pas un hôte d'impression "
                               "connu"_latin1};
-  if (key_refused_status) return {std::nullopt, key_refused_text(host_name, *key_refused_status)};
+  if (key_refused_status) return {std::nullopt, key_refused_text(host_name, *key_refused_status, !api_key.empty())};
   return {std::nullopt, host_name + none_of_the_kinds() + " (--host-kind le précise)"_latin1};
 }
 

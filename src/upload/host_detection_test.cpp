@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 
 namespace {
@@ -86,7 +87,7 @@ TEST(HostDetection, KindsAreAskedInTurnAndTheClearestRefusalIsSaid) {
     upload::Detection detection =
         upload::detect_kind(*upload::parse_host_url("http://h").url, "k", exchange);
     EXPECT_EQ(detection.kind, c.kind ? upload::kind_from_word(c.kind) : std::nullopt);
-    EXPECT_EQ(detection.error, c.error);
+    EXPECT_EQ(platform::display_as_latin1(detection.error), c.error);
     EXPECT_EQ(exchange.asked.size(), c.requests);
   }
 }
@@ -102,7 +103,7 @@ TEST(HostDetection, AnExchangeThatFailsIsSaidAsSuch) {
   upload::Detection detection =
       upload::detect_kind(*upload::parse_host_url("http://h:7125").url, "", exchange);
   EXPECT_FALSE(detection.kind);
-  EXPECT_EQ(detection.error, "connexion refusée par http://h:7125: aucun serveur n'écoute à "
+  EXPECT_EQ(platform::display_as_latin1(detection.error), "connexion refusée par http://h:7125: aucun serveur n'écoute à "
                              "cette adresse et ce port"_latin1);
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 #include "upload/host_answer.h"
 #include "upload/host_kind_description.h"
@@ -40,7 +41,7 @@ void check_answers(const char* word, std::span<const AnswerCase> cases,
     if (c.remote_path) {
       EXPECT_EQ(report.print_started, c.print_started);
     }
-    EXPECT_EQ(report.error, c.error);
+    EXPECT_EQ(platform::display_as_latin1(report.error), c.error);
   }
 }
 
@@ -129,10 +130,15 @@ TEST(HostKinds, OctoPrintAnswers) {
       {"stored, says nothing of the print", 201, R"({"done":true})", true, "visor.g",
        std::nullopt},
       {"a 200 is a 201", 200, R"({"done":true,"effectivePrint":true})", true, "visor.g", true},
-      {"201 without JSON", 201, "<html></html>", true, nullptr, std::nullopt,
-       "OctoPrint a répondu 201 sans JSON lisible: impossible de savoir où est le fichier"_latin1},
-      {"200 without JSON", 200, "", false, nullptr, std::nullopt,
-       "OctoPrint a répondu 200 sans JSON lisible: impossible de savoir où est le fichier"_latin1},
+      // A 201 says it was stored, whatever follows it; where is not said.
+      {"201 with a page", 201, "<html></html>", true, "", std::nullopt},
+      {"201 with a body cut short", 201, R"({"done":true,"files":{"local":{"pa)", false, "",
+       false},
+      {"201 with a gzip body", 201, "\x1F\x8B\x08\x00", true, "", std::nullopt},
+      {"201 with spaces only", 201, "      ", true, "", std::nullopt},
+      {"200 without JSON: any page", 200, "", false, nullptr, std::nullopt,
+       "OctoPrint a répondu 200 sans JSON lisible: impossible de savoir si le fichier est "
+       "reçu, ni où"_latin1},
       {"key refused", 403, R"({"error":"Forbidden"})", false, nullptr, std::nullopt,
        "clé d'API refusée par OctoPrint (HTTP 403): vérifiez VISOR_API_KEY ou "
        "--api-key-file"_latin1},
@@ -179,8 +185,9 @@ TEST(HostKinds, MoonrakerAnswers) {
        true, "gcodes/visor.g", false},
       {"no root said: the G-code one", 201, R"({"item":{"path":"visor.g"}})", true,
        "gcodes/visor.g", std::nullopt},
-      {"201 without JSON", 201, "", true, nullptr, std::nullopt,
-       "Moonraker a répondu 201 sans JSON lisible: impossible de savoir où est le fichier"_latin1},
+      {"201 without JSON", 201, "", true, "", std::nullopt},
+      {"a path in UTF-8", 201, R"({"item":{"path":"visi\u00e8re.g","root":"gcodes"}})", false,
+       "gcodes/visi\xC3\xA8re.g", false},
       {"key refused", 401, R"({"error":{"code":401,"message":"Unauthorized"}})", false, nullptr,
        std::nullopt,
        "clé d'API refusée par Moonraker (HTTP 401): vérifiez VISOR_API_KEY ou "
@@ -206,7 +213,11 @@ TEST(HostKinds, MoonrakerAnswers) {
        "(--host-kind)"_latin1},
       {"its words, control bytes as spaces", 500,
        R"({"error":{"code":500,"message":"Internal\nError\u001b[2J"}})", false, nullptr,
-       std::nullopt, "Moonraker a refusé le fichier (HTTP 500) (Internal Error [2J)"_latin1},
+       std::nullopt,
+       "Moonraker a refusé le fichier (HTTP 500) (Internal\\x0AError\\x1B[2J)"_latin1},
+      {"its words in UTF-8, an upper control among them", 500,
+       R"({"error":{"code":500,"message":"d\u00e9j\u00e0 \u009b2J"}})", false, nullptr,
+       std::nullopt, "Moonraker a refusé le fichier (HTTP 500) (déjà \\xC2\\x9B2J)"_latin1},
       {"a redirect, not followed", 301, "", false, nullptr, std::nullopt,
        "Moonraker renvoie (HTTP 301) vers une adresse non dite; aucune redirection n'est suivie, "
        "pour que ni le fichier ni la clé d'API n'aillent ailleurs: donnez cette adresse à "
@@ -242,10 +253,46 @@ TEST(HostKinds, PrusaLinkAnswers) {
 TEST(HostKinds, AStorageIsNamedAsGiven) {
   const AnswerCase cases[] = {
       {"stored", 201, "", false, "/sdcard/visor.g", false},
-      {"missing", 404, "", false, nullptr, std::nullopt,
-       "PrusaLink: le stockage \"sdcard\" n'existe pas (HTTP 404); --storage en nomme un autre"},
+      {"missing", 404, R"({"title":"Not Found","message":"Storage not found"})", false,
+       nullptr, std::nullopt,
+       "PrusaLink: le stockage \"sdcard\" n'existe pas (HTTP 404); --storage en nomme un autre "
+       "(Storage not found)"},
+      // Another kind's 404 (an OctoPrint's) names no storage: both causes are said.
+      {"not a PrusaLink's address", 404, R"({"error":"Not Found"})", false, nullptr,
+       std::nullopt,
+       "PrusaLink ne connaît pas cette adresse d'envoi (HTTP 404): est-ce bien un PrusaLink? "
+       "(--host-kind), ou le stockage \"sdcard\" manque-t-il? (--storage) (Not Found)"_latin1},
   };
   check_answers("prusalink", cases, "sdcard");
+}
+
+// A host that asks for a key when none was given is told so, and where a
+// key is read from.
+TEST(HostKinds, ARefusalWithoutAKeySaysNoneWasGiven) {
+  struct Case {
+    const char* word;
+    int status;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"octoprint", 403,
+       "OctoPrint demande une clé d'API (HTTP 403) et aucune n'est donnée: elle se lit dans "
+       "VISOR_API_KEY ou dans le fichier de --api-key-file"_latin1},
+      {"moonraker", 401,
+       "Moonraker demande une clé d'API (HTTP 401) et aucune n'est donnée: elle se lit dans "
+       "VISOR_API_KEY ou dans le fichier de --api-key-file"_latin1},
+      {"prusalink", 401,
+       "PrusaLink demande une clé d'API (HTTP 401) et aucune n'est donnée: elle se lit dans "
+       "VISOR_API_KEY ou dans le fichier de --api-key-file"_latin1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    upload::UploadAsk ask{.kind = kind(c.word), .remote_name = "visor.g", .storage = "usb",
+                          .start = false, .api_key = "", .sha256_hex = "00"};
+    upload::UploadReport report = upload::read_upload_answer(ask, {c.status, {}, {}});
+    EXPECT_FALSE(report.stored);
+    EXPECT_EQ(report.error, c.error);
+  }
 }
 
 constexpr char moonraker_info[] =

@@ -2,15 +2,34 @@
 
 #include <charconv>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 
 namespace upload {
 
 namespace {
 
-HostUrlParse refused(const std::string& text, const std::string& why) {
-  return {std::nullopt, "adresse d'hôte \""_latin1 + std::string(text) + "\" refusée: "_latin1 +
-                            why};
+HostUrlParse refused(std::string_view text, const std::string& why) {
+  return {std::nullopt, "adresse d'hôte \""_latin1 + platform::shown_name(text) +
+                            "\" refusée: "_latin1 + why};
+}
+
+// "::1:18080" has more than one colon and no brackets: an IPv6 address,
+// maybe with a port after it. The hint shows the form that is taken.
+std::string bracket_hint(std::string_view scheme, std::string_view authority,
+                         std::string_view path) {
+  std::size_t last = authority.rfind(':');
+  std::string_view port = authority.substr(last + 1);
+  bool digits = !port.empty() && port.size() <= 5 &&
+                port.find_first_not_of("0123456789") == std::string_view::npos;
+  std::string hint = std::string(scheme) + "://[";
+  // After "::" the last group is the address's own ("::1").
+  if (digits && authority[last - 1] != ':')
+    hint += std::string(authority.substr(0, last)) + "]:" + std::string(port);
+  else
+    hint += std::string(authority) + "]";
+  return "une adresse IPv6 s'écrit entre crochets, le port après eux: "_latin1 +
+         platform::shown_name(hint + std::string(path));
 }
 
 bool lower_equals(std::string_view text, std::string_view lower) {
@@ -61,18 +80,18 @@ bool HostUrl::is_loopback() const {
 HostUrlParse parse_host_url(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F)
-      return refused({}, "elle contient un espace ou un caractère de contrôle"_latin1);
+      return refused(text, "elle contient un espace ou un caractère de contrôle"_latin1);
   HostUrl url;
   std::size_t scheme_end = text.find("://");
   if (scheme_end == std::string_view::npos)
-    return refused(std::string(text), "elle doit commencer par http:// ou https://");
+    return refused(text, "elle doit commencer par http:// ou https://");
   std::string_view scheme = text.substr(0, scheme_end);
   if (lower_equals(scheme, "https")) url.https = true;
   else if (!lower_equals(scheme, "http"))
-    return refused(std::string(text), "seuls http:// et https:// sont pris en charge");
+    return refused(text, "seuls http:// et https:// sont pris en charge");
   std::string_view rest = text.substr(scheme_end + 3);
   if (rest.find_first_of("?#") != std::string_view::npos)
-    return refused(std::string(text), "elle ne doit porter ni requête (?) ni fragment (#)"_latin1);
+    return refused(text, "elle ne doit porter ni requête (?) ni fragment (#)"_latin1);
   std::size_t path_start = rest.find('/');
   std::string_view authority = rest.substr(0, path_start);
   std::string_view path = path_start == std::string_view::npos ? "" : rest.substr(path_start);
@@ -86,15 +105,17 @@ HostUrlParse parse_host_url(std::string_view text) {
   bool port_given = false;
   if (authority.starts_with("[")) {
     std::size_t close = authority.find(']');
-    if (close == std::string_view::npos) return refused(std::string(text), "crochet ] manquant");
+    if (close == std::string_view::npos) return refused(text, "crochet ] manquant");
     url.host = std::string(authority.substr(1, close - 1));
     std::string_view after = authority.substr(close + 1);
     if (!after.empty()) {
-      if (after[0] != ':') return refused(std::string(text), "port mal écrit"_latin1);
+      if (after[0] != ':') return refused(text, "port mal écrit"_latin1);
       port_text = after.substr(1);
       port_given = true;
     }
   } else {
+    if (authority.find(':') != authority.rfind(':'))
+      return refused(text, bracket_hint(scheme, authority, path));
     std::size_t colon = authority.find(':');
     url.host = std::string(authority.substr(0, colon));
     if (colon != std::string_view::npos) {
@@ -102,14 +123,14 @@ HostUrlParse parse_host_url(std::string_view text) {
       port_given = true;
     }
   }
-  if (url.host.empty()) return refused(std::string(text), "nom d'hôte manquant"_latin1);
+  if (url.host.empty()) return refused(text, "nom d'hôte manquant"_latin1);
   url.port = url.https ? 443 : 80;
   if (port_given) {
     unsigned port = 0;
     auto [end, error] = std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
     if (port_text.empty() || error != std::errc() || end != port_text.data() + port_text.size() ||
         port == 0 || port > 65535)
-      return refused(std::string(text), "port invalide (de 1 à 65535)"_latin1);
+      return refused(text, "port invalide (de 1 à 65535)"_latin1);
     url.port = port;
   }
   while (path.ends_with("/")) path.remove_suffix(1);

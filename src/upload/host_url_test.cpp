@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_text.h"
+
 namespace {
 
 TEST(HostUrl, TakesTheSchemeHostPortAndKeepsThePathAsBase) {
@@ -43,6 +45,37 @@ TEST(HostUrl, RefusesWhatIsNotAPlainHttpAddress) {
     EXPECT_FALSE(parse.url);
     EXPECT_FALSE(parse.error.empty());
     EXPECT_EQ(parse.error.find("pw@"), std::string::npos);
+  }
+}
+
+// A refusal shows the address as given (through the display filter) and
+// names what is wrong with it.
+TEST(HostUrl, ARefusalShowsTheAddressAndItsCause) {
+  struct Case {
+    const char* text;
+    const char* shown;  // after "adresse d'hôte ", as a UTF-8 terminal shows it
+  };
+  const Case cases[] = {
+      {"http://octo pi/",
+       "\"http://octo pi/\" refus\xC3\xA9" "e: elle contient un espace ou un caract\xC3\xA8re de "
+       "contr\xC3\xB4le"},
+      {"http://host/\x1B[2J",
+       "\"http://host/\\x1B[2J\" refus\xC3\xA9" "e: elle contient un espace ou un caract\xC3\xA8re "
+       "de contr\xC3\xB4le"},
+      {"http://::1:18080",
+       "\"http://::1:18080\" refus\xC3\xA9" "e: une adresse IPv6 s'\xC3\xA9" "crit entre crochets, le "
+       "port apr\xC3\xA8s eux: http://[::1]:18080"},
+      {"https://fe80::1/octoprint",
+       "\"https://fe80::1/octoprint\" refus\xC3\xA9" "e: une adresse IPv6 s'\xC3\xA9" "crit entre "
+       "crochets, le port apr\xC3\xA8s eux: https://[fe80::1]/octoprint"},
+      {"http://:80/", "\"http://:80/\" refus\xC3\xA9" "e: nom d'h\xC3\xB4te manquant"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    upload::HostUrlParse parse = upload::parse_host_url(c.text);
+    EXPECT_FALSE(parse.url);
+    EXPECT_EQ(platform::display_as_utf8(parse.error),
+              std::string("adresse d'h\xC3\xB4te ") + c.shown);
   }
 }
 

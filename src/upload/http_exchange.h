@@ -42,9 +42,12 @@ enum class ExchangeFailure {
   name_not_resolved,
   connection_refused,
   unreachable,      // no route, or the connection timed out
+  tls_silent,       // HTTPS: connected, but no answer to the handshake
   stalled,          // no progress for the stall time
   certificate,      // HTTPS: the host's certificate is not trusted
+  certificate_expired,  // HTTPS: trusted, but out of its dates
   tls,              // HTTPS: another failure of the secure channel
+  answer_unreadable,    // an answer that is no HTTP, or headers past every limit
   body_unreadable,  // our own file could not be read
   stopped,          // the progress callback asked to stop
   other,
@@ -58,7 +61,7 @@ struct HttpAnswer {
 
 struct ExchangeResult {
   ExchangeFailure failure = ExchangeFailure::none;
-  std::string detail;  // the system's words, for the user
+  std::string detail;  // the system's words, for the user, marked (platform::shown_name)
   HttpAnswer answer;
 };
 

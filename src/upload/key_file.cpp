@@ -1,3 +1,4 @@
+#include "platform/display_text.h"
 #include "platform/files/input_file.h"
 #include "text/latin1_literal.h"
 #include "upload/api_key.h"
@@ -17,7 +18,7 @@ bool read_key_file(const std::string& path, std::string& bytes, std::string& err
   // folder's ACL's business: the user's profile is private by default.
   if (file.facts().group_or_others_may_read.value_or(false)) {
     error = "le groupe ou les autres utilisateurs peuvent lire ce fichier; il est refusé "
-            "(chmod 600 "_latin1 + path + ")";
+            "(chmod 600 "_latin1 + platform::shown_name(path) + ")";
     return false;
   }
   char buffer[largest_key_file + 1];

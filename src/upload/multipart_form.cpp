@@ -7,12 +7,14 @@ namespace {
 // Long and odd enough never to occur in G-code.
 constexpr char boundary[] = "visor-gcode-form-5b1e0c7f9a2d48e6b3c0";
 
-// A quote or a line end would end the header early: written as a browser
-// writes them.
+// A quote inside the quoted name goes as a quoted pair (\"), which both
+// hosts' header readers take back to the quote: a browser's %22 would be
+// stored as those three characters. A line end would end the header early:
+// written as a browser writes it.
 std::string quoted_file_name(std::string_view name) {
   std::string out;
   for (char c : name) {
-    if (c == '"') out += "%22";
+    if (c == '"' || c == '\\') (out += '\\') += c;
     else if (c == '\r') out += "%0D";
     else if (c == '\n') out += "%0A";
     else out += c;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 #include "upload/file_body.h"
 #include "upload/host_answer.h"
@@ -41,14 +42,20 @@ bool digest_file(const std::string& path, std::string& hex, std::string& error) 
 }  // namespace
 
 std::string clear_text_warning(const HostUrl& url) {
-  return "attention: la clé d'API passe en clair (http://) jusqu'à "_latin1 + url.host +
+  return "attention: la clé d'API passe en clair (http://) jusqu'à "_latin1 +
+         platform::shown_name(url.host) +
          "; https:// la protégerait"_latin1;
 }
 
 SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver& observer) {
   std::string error;
   std::unique_ptr<SourceFile> file = open_source_file(plan.file_path, error);
-  if (!file) return failure(plan.file_path + ": " + error);
+  const std::string shown_file = platform::shown_name(plan.file_path);
+  if (!file) {
+    SendOutcome outcome = failure(shown_file + ": " + error);
+    outcome.file_unreadable = true;
+    return outcome;
+  }
 
   if (!plan.api_key.empty() && !plan.url.https && !plan.url.is_loopback())
     observer.notice(clear_text_warning(plan.url));
@@ -67,7 +74,7 @@ SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver
                 .api_key = plan.api_key,
                 .sha256_hex = {}};
   if (kind->description().sends_sha256 && !digest_file(plan.file_path, ask.sha256_hex, error))
-    return failure(plan.file_path + ": " + error, kind);
+    return failure(shown_file + ": " + error, kind);
 
   UploadRequest request = upload_request(ask);
   FileBody body(request.before, *file, request.after);
@@ -75,7 +82,7 @@ SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver
       {request.method, plan.url.url_of(request.path), request.headers, &body},
       [&](std::uint64_t sent, std::uint64_t total) { return observer.progress(sent, total); });
   if (result.failure != ExchangeFailure::none)
-    return failure(exchange_failure_text(result, plan.url.shown()), kind);
+    return failure(exchange_failure_text(result, platform::shown_name(plan.url.shown())), kind);
 
   UploadReport report = read_upload_answer(ask, result.answer);
   if (!report.stored) return failure(report.error, kind);

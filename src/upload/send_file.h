@@ -23,9 +23,10 @@ struct SendPlan {
 struct SendOutcome {
   bool stored = false;
   std::optional<HostKind> kind;
-  std::string remote_path;
+  std::string remote_path;  // as the host said it; empty: it did not say
   std::optional<bool> print_started;
   std::string error;  // French (ISO-8859-1), never with the key in it
+  bool file_unreadable = false;  // the file to send could not be opened
 };
 
 // What the sending tells the person while it goes.

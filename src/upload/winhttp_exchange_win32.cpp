@@ -35,9 +35,13 @@ ExchangeFailure failure_of(DWORD code, bool connected) {
     case ERROR_WINHTTP_SECURE_FAILURE:
     case ERROR_WINHTTP_SECURE_INVALID_CA:
     case ERROR_WINHTTP_SECURE_CERT_CN_INVALID:
-    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
     case ERROR_WINHTTP_SECURE_INVALID_CERT:
       return ExchangeFailure::certificate;
+    case ERROR_WINHTTP_SECURE_CERT_DATE_INVALID:
+      return ExchangeFailure::certificate_expired;
+    case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+    case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW:
+      return ExchangeFailure::answer_unreadable;
     case ERROR_WINHTTP_CONNECTION_ERROR:
       return connected ? ExchangeFailure::other : ExchangeFailure::unreachable;
     default:

@@ -35,6 +35,22 @@ def kind_of(behaviour):
     return behaviour.split("-")[0]
 
 
+def unquoted(text):
+    """The quoted string's value up to its closing quote, its quoted pairs
+    (\\") taken back, as the hosts' header readers do."""
+    out, escaped = "", False
+    for c in text:
+        if escaped:
+            out, escaped = out + c, False
+        elif c == "\\":
+            escaped = True
+        elif c == '"':
+            break
+        else:
+            out += c
+    return out
+
+
 def parse_multipart(body, content_type):
     boundary = content_type.split("boundary=", 1)[1].encode()
     fields, file_name, file_bytes = {}, None, None
@@ -46,7 +62,7 @@ def parse_multipart(body, content_type):
         disposition = head.split(b"\r\n")[0].decode()
         name = disposition.split('name="', 1)[1].split('"', 1)[0]
         if 'filename="' in disposition:
-            file_name = disposition.split('filename="', 1)[1].split('"', 1)[0]
+            file_name = unquoted(disposition.split('filename="', 1)[1])
             file_bytes = data
         else:
             fields[name] = data.decode()
@@ -125,6 +141,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.answer(400, {"error": "File too large"})
             fields, name, data = parse_multipart(body, self.headers["Content-Type"])
             self.store(behaviour, name, data)
+            if behaviour == "octoprint-bigheader":  # stored, then a header past every limit
+                return self.answer(201, {"done": True}, [("X-Padding", "a" * (4 * 1024 * 1024))])
+            if behaviour == "octoprint-unreadable":  # stored, but its answer is a page
+                return self.answer(201, b"<html><body>Created</body></html>", [("Content-Type", "text/html")])
+            if behaviour == "octoprint-hostile":  # a path that would take the terminal over
+                name = "\x1b]0;PWNED\x07\x1b[2J\x1b[31m\u009b1mvisi\u00e8re.g"
             printing = fields.get("print") == "true" and behaviour != "octoprint-offline"
             return self.answer(201, {"done": True, "effectivePrint": printing,
                                      "effectiveSelect": fields.get("select") == "true",

@@ -86,7 +86,7 @@ struct Case {
   int status;
   const char* error_part;   // in standard error
   const char* json_part;    // in standard output (--json)
-  bool stored;
+  bool stored;              // the host has the file
 };
 
 const Case cases[] = {
@@ -94,9 +94,9 @@ const Case cases[] = {
      R"("kind":"octoprint","remote_path":"visor.g","print_started":false})", true},
     {"octoprint --start", "octoprint", "--start", api_key, 0, "impression lanc\xC3\xA9" "e",
      R"("print_started":true})", true},
-    {"octoprint --start, printer off", "octoprint-offline", "--start", api_key, 0,
+    {"octoprint --start, printer off", "octoprint-offline", "--start", api_key, 4,
      "impression NON lanc\xC3\xA9" "e", R"("print_started":false})", true},
-    {"moonraker", "moonraker", "--start", api_key, 0, "Moonraker",
+    {"moonraker --start, no printer behind", "moonraker", "--start", api_key, 4, "Moonraker",
      R"("kind":"moonraker","remote_path":"gcodes/visor.g","print_started":false})", true},
     {"prusalink --start", "prusalink", "--start", api_key, 0,
      "PrusaLink ne dit pas si l'impression a d\xC3\xA9marr\xC3\xA9",
@@ -126,6 +126,20 @@ const Case cases[] = {
      "vers https://elsewhere.example/upload; aucune redirection n'est suivie", "", false},
     {"not JSON", "notjson", "", api_key, 1, "autre chose que du JSON", "", false},
     {"stall", "octoprint-stall", "--stall-seconds 3", api_key, 1, "bloqu\xC3\xA9", "", false},
+    {"no key at all", "octoprint", "", nullptr, 1,
+     "demande une cl\xC3\xA9 d'API (HTTP 403) et aucune n'est donn\xC3\xA9" "e: elle se lit dans "
+     "VISOR_API_KEY",
+     "", false},
+    {"a 201 whose body is a page", "octoprint-unreadable", "", api_key, 0,
+     "qui n'a pas dit o\xC3\xB9 il l'a rang\xC3\xA9", R"("remote_path":null,"print_started":false})", true},
+    {"a path that would take the terminal over", "octoprint-hostile", "", api_key, 0,
+     ": \\x1B]0;PWNED\\x07\\x1B[2J\\x1B[31m\\xC2\\x9B" "1mvisi\xC3\xA8re.g; impression non",
+     "", true},
+    {"a header of 4 MB", "octoprint-bigheader", "", api_key, 1,
+     "est illisible (en-t\xC3\xAAtes trop longs ou mal form\xC3\xA9s)", "", true},
+    {"another kind than the one given", "octoprint", "--host-kind prusalink", api_key, 1,
+     "PrusaLink ne conna\xC3\xAEt pas cette adresse d'envoi (HTTP 404): est-ce bien un PrusaLink?",
+     "", false},
 };
 
 TEST_F(SendExe, AnswersOfEachHostAndEachError) {
@@ -137,9 +151,12 @@ TEST_F(SendExe, AnswersOfEachHostAndEachError) {
     EXPECT_EQ(result.status, c.status) << result.errors;
     EXPECT_NE(result.errors.find(c.error_part), std::string::npos) << result.errors;
     EXPECT_NE(result.output.find(c.json_part), std::string::npos) << result.output;
-    if (c.status != 0) {
+    if (c.status == 1) {
       EXPECT_EQ(result.output, "");
     }
+    // Whatever the host says, no control character of its reaches the terminal.
+    EXPECT_EQ(result.errors.find('\x1B'), std::string::npos);
+    EXPECT_EQ(result.errors.find("\xC2\x9B"), std::string::npos);
     EXPECT_EQ(result.errors.find(api_key), std::string::npos);
     EXPECT_EQ(result.output.find(api_key), std::string::npos);
     // The file is kept whatever happened.
@@ -165,6 +182,17 @@ TEST_F(SendExe, RefusedConnectionAndUnknownName) {
   EXPECT_EQ(unknown.status, 1);
   EXPECT_NE(unknown.errors.find("nom d'h\xC3\xB4te introuvable"), std::string::npos)
       << unknown.errors;
+  // French words only, not the transport's English in brackets.
+  EXPECT_EQ(unknown.errors.find("Could not"), std::string::npos) << unknown.errors;
+  EXPECT_EQ(refused.errors.find("Failed to"), std::string::npos) << refused.errors;
+
+  // https:// to a host that speaks plain HTTP: said as such, not as a host
+  // out of reach.
+  std::string plain = url("octoprint");
+  Run secure = run("", "--send https" + plain.substr(4) + " --from " + shell_quote(file_));
+  EXPECT_EQ(secure.status, 1);
+  EXPECT_NE(secure.errors.find("parle-t-il http:// seulement?"), std::string::npos)
+      << secure.errors;
 }
 
 // A host that takes the file and never answers: a stop signal still ends
@@ -208,6 +236,42 @@ TEST_F(SendExe, HttpsTrustsAHostsOwnCertificateOnlyWhenTold) {
   EXPECT_EQ(trusted.errors.find("en clair"), std::string::npos);
 }
 
+// A certificate out of its dates: the advice is the date and a new
+// certificate, not --cacert, which already names it.
+TEST_F(SendExe, AnExpiredCertificateIsSaidAsSuch) {
+  const char* make_expired =
+      "python3 - <<'PY'\n"
+      "import datetime, ipaddress\n"
+      "from cryptography import x509\n"
+      "from cryptography.hazmat.primitives import hashes, serialization\n"
+      "from cryptography.hazmat.primitives.asymmetric import ec\n"
+      "from cryptography.x509.oid import NameOID\n"
+      "key = ec.generate_private_key(ec.SECP256R1())\n"
+      "name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, '127.0.0.1')])\n"
+      "now = datetime.datetime(2020, 1, 1)\n"
+      "cert = (x509.CertificateBuilder().subject_name(name).issuer_name(name)\n"
+      "        .public_key(key.public_key()).serial_number(1)\n"
+      "        .not_valid_before(now).not_valid_after(now + datetime.timedelta(days=2))\n"
+      "        .add_extension(x509.SubjectAlternativeName(\n"
+      "            [x509.IPAddress(ipaddress.ip_address('127.0.0.1'))]), critical=False)\n"
+      "        .add_extension(x509.BasicConstraints(ca=True, path_length=None), critical=True)\n"
+      "        .sign(key, hashes.SHA256()))\n"
+      "open('old.crt', 'wb').write(cert.public_bytes(serialization.Encoding.PEM))\n"
+      "open('old.key', 'wb').write(key.private_bytes(serialization.Encoding.PEM,\n"
+      "    serialization.PrivateFormat.PKCS8, serialization.NoEncryption()))\n"
+      "PY";
+  if (test_support::run_shell(work_.path(), make_expired) != 0)
+    GTEST_SKIP() << "no Python cryptography to make a certificate of 2020";
+  test_support::FakeHost secure(api_key, work_.file("old.crt"), work_.file("old.key"));
+  ASSERT_TRUE(secure.started()) << secure.server_output();
+  Run expired = run(std::string("VISOR_API_KEY=") + api_key,
+                    "--send " + secure.url("octoprint") + " --from " + shell_quote(file_) +
+                        " --cacert " + shell_quote(work_.file("old.crt")));
+  EXPECT_EQ(expired.status, 1);
+  EXPECT_NE(expired.errors.find("est expir\xC3\xA9 ou pas encore valable"), std::string::npos)
+      << expired.errors;
+}
+
 TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
   std::string key_file = work_.file("key");
   test_support::write_file(key_file, std::string(api_key) + "\n");
@@ -215,6 +279,12 @@ TEST_F(SendExe, KeyFromAFileThatOnlyItsOwnerMayRead) {
   Run taken = run("", "--send " + url("octoprint") + " --from " + shell_quote(file_) +
                           " --api-key-file " + shell_quote(key_file));
   EXPECT_EQ(taken.status, 0) << taken.errors;
+
+  // An editor's byte order mark before the key is no part of it.
+  test_support::write_file(key_file, "\xEF\xBB\xBF" + std::string(api_key) + "\r\n");
+  Run marked = run("", "--send " + url("octoprint") + " --from " + shell_quote(file_) +
+                           " --api-key-file " + shell_quote(key_file));
+  EXPECT_EQ(marked.status, 0) << marked.errors;
 
   for (mode_t readable : {0640, 0604}) {
     ::chmod(key_file.c_str(), readable);
@@ -244,6 +314,52 @@ TEST_F(SendExe, CommandLinesThatAreRefused) {
     Run result = run("", line);
     EXPECT_EQ(result.status, 2) << result.errors;
     EXPECT_EQ(result.errors.find("secret"), std::string::npos);
+  }
+}
+
+// What is refused before a byte is generated or sent says its own cause.
+TEST_F(SendExe, RefusalsBeforeSendingNameTheirCause) {
+  ::mkdir(work_.file("folder.pem").c_str(), 0700);
+  test_support::write_file(work_.file("garbage.pem"), "not a certificate\n");
+  struct Refusal {
+    const char* name;
+    std::string arguments;
+    const char* error_part;
+  };
+  const std::string generate = "--calibration 0 --temperature 200 --speed 230 --send " +
+                               url("octoprint") + " --cacert ";
+  const Refusal refusals[] = {
+      {"a file to send that is not there", "--send " + url("octoprint") + " --from nope.g",
+       "nope.g: "},
+      {"--cacert missing", generate + "missing.pem", "--cacert missing.pem: "},
+      {"--cacert a folder", generate + "folder.pem",
+       "--cacert folder.pem: ce n'est pas un fichier ordinaire"},
+      {"--cacert no certificate", generate + "garbage.pem",
+       "--cacert garbage.pem: aucun certificat PEM"},
+  };
+  for (const Refusal& c : refusals) {
+    SCOPED_TRACE(c.name);
+    Run result = run(std::string("VISOR_API_KEY=") + api_key, c.arguments);
+    EXPECT_EQ(result.status, 1) << result.errors;
+    EXPECT_NE(result.errors.find(c.error_part), std::string::npos) << result.errors;
+    EXPECT_EQ(result.errors.find("reste ici"), std::string::npos) << result.errors;
+    // Said before generating: no file was written.
+    struct stat facts {};
+    EXPECT_NE(::stat(work_.file("rodeza0.g").c_str(), &facts), 0);
+  }
+}
+
+// A quote in the file's name: the hosts store the name as the user gave it.
+TEST_F(SendExe, ANameWithAQuoteIsStoredAsGiven) {
+  const std::string quoted = work_.file("a\"b.g");
+  test_support::write_file(quoted, read_file(file_));
+  for (const char* behaviour : {"octoprint", "moonraker"}) {
+    SCOPED_TRACE(behaviour);
+    Run result = run(std::string("VISOR_API_KEY=") + api_key,
+                     "--send " + url(behaviour) + " --from " + shell_quote(quoted) + " --json");
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_EQ(stored(behaviour, "a\"b.g"), read_file(file_));
+    EXPECT_NE(result.output.find(R"(a\"b.g")"), std::string::npos) << result.output;
   }
 }
 

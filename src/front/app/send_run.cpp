@@ -12,7 +12,9 @@
 #include "platform/user_output.h"
 #include "text/json_text.h"
 #include "text/latin1_literal.h"
+#include "platform/display_text.h"
 #include "upload/api_key.h"
+#include "upload/ca_file.h"
 #include "upload/http_exchange.h"
 
 namespace front {
@@ -78,6 +80,12 @@ bool prepare(const CommandLine& command, std::string& key) {
                      "de certificats du système (voir le manuel)"_latin1);
     return false;
   }
+  if (command.send.ca_file) {
+    if (std::string refusal = upload::ca_file_refusal(*command.send.ca_file); !refusal.empty()) {
+      write_error_line(refusal);
+      return false;
+    }
+  }
   upload::ApiKeyReading reading = upload::read_api_key(command.send.api_key_file);
   if (!reading.error.empty()) {
     write_error_line(reading.error);
@@ -106,10 +114,12 @@ upload::SendOutcome send_with(const CommandLine& command, const std::string& key
   return upload::send_file(plan, *exchange, observer);
 }
 
-// The one line of a failed sending.
+// The one line of a failed sending; a file that could not be read is not
+// said to be here.
 std::string failure_line(const upload::SendOutcome& outcome, const std::string& path) {
-  return "envoi impossible: " + outcome.error + "; le fichier " + remote_name_of(path) +
-         " reste ici";
+  std::string line = "envoi impossible: " + outcome.error;
+  if (outcome.file_unreadable) return line;
+  return line + "; le fichier " + platform::shown_name(remote_name_of(path)) + " reste ici";
 }
 
 // Sends |path|; the end line (or the failure) on standard error.
@@ -131,15 +141,15 @@ class SendOnTheForm final : public FormAfterWritten {
  public:
   SendOnTheForm(const CommandLine& command, std::string key)
       : command_(command), key_(std::move(key)) {}
-  bool run(platform::ScreenModel& screen, platform::Console& console,
-           std::string& closing_line) override {
+  int run(platform::ScreenModel& screen, platform::Console& console,
+          std::string& closing_line) override {
     FormSendView view(screen, console);
     upload::SendOutcome outcome = send_with(command_, key_, command_.output_path, view);
     closing_line = outcome.stored
                        ? send_end_line(outcome, *command_.send.url, command_.send.start)
                        : "visor-gcode: " + failure_line(outcome, command_.output_path);
     view.show_outcome(closing_line);
-    return outcome.stored;
+    return send_exit_status(outcome, command_.send.start);
   }
 
  private:
@@ -153,9 +163,8 @@ class SendOnceWritten final : public AfterWritten {
       : command_(command), key_(std::move(key)) {}
   int run(const std::string& path, std::string& json_members) override {
     upload::SendOutcome outcome = send(command_, key_, path);
-    if (!outcome.stored) return 1;
-    json_members = send_json_members(outcome, *command_.send.url);
-    return 0;
+    if (outcome.stored) json_members = send_json_members(outcome, *command_.send.url);
+    return send_exit_status(outcome, command_.send.start);
   }
 
  private:
@@ -191,9 +200,10 @@ int run_send_only(const CommandLine& command) {
     json += text::json_file_member("file", *command.from_path);
     json += send_json_members(outcome, *command.send.url);
     json += "}\n";
-    return output_status(platform::write_output_bytes(json));
+    const int written = output_status(platform::write_output_bytes(json));
+    if (written != 0) return written;
   }
-  return 0;
+  return send_exit_status(outcome, command.send.start);
 }
 
 }  // namespace front

@@ -58,6 +58,7 @@ std::string usage_text(const std::optional<settings::ConfigPlace>& config_place)
     "  1  le fichier n'a pas pu être écrit, ni imprimé ou envoyé ; la raison est donnée\n"
     "  2  ligne de commande refusée\n"
     "  3  impression annulée par la touche de l'écran d'impression\n"
+    "  4  avec --send --start : fichier envoyé, mais l'hôte n'a pas lancé l'impression\n"
     "  130  arrêté par Ctrl-C (SIGINT) ; une impression est annulée et l'imprimante\n"
     "       coupée\n"
     "  143  arrêté par SIGTERM, de même\n"_latin1;

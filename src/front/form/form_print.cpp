@@ -8,6 +8,7 @@
 #include "front/jobs/outcome_message.h"
 #include "front/jobs/print_job.h"
 #include "front/jobs/print_progress_line.h"
+#include "platform/display_text.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
 #include "printer/print_messages.h"
@@ -20,8 +21,10 @@ constexpr std::uint16_t key_of(char letter) {
   return static_cast<std::uint16_t>(platform::virtual_key::letter_a + (letter - 'A'));
 }
 
+// |latin1| may name a port or quote the printer: marked names shown as the
+// form's cells show them.
 void write_row(platform::ScreenModel& screen, int row, std::string_view latin1) {
-  std::string text(latin1.substr(0, print_row_width));
+  std::string text = platform::display_as_latin1(latin1).substr(0, print_row_width);
   text.resize(print_row_width, ' ');
   screen.set_cursor(text_column, row);
   screen.write(text);

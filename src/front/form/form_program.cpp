@@ -59,7 +59,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
   show_completion(screen, summary::summary_lines(*result.figures));
   console.repaint();
   std::string sent_line;
-  bool sent = !after || after->run(screen, console, sent_line);
+  const int sent_status = after ? after->run(screen, console, sent_line) : 0;
   if (after) console.discard_pending();
   if (follow_up) {
     int status = follow_up(console, screen);
@@ -76,7 +76,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
                                     summary::summary_text(*result.figures) +
                                     (sent_line.empty() ? "" : sent_line + "\n"));
   if (!pressed) platform::reraise_stop_signal();
-  return sent ? 0 : 1;
+  return sent_status;
 }
 
 }  // namespace

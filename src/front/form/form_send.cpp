@@ -1,7 +1,9 @@
 #include "front/form/form_send.h"
 
+#include "front/form/row_wrap.h"
 #include "front/form/send_screen_layout.h"
 #include "front/jobs/send_progress.h"
+#include "platform/display_text.h"
 #include "platform/stop_signals.h"
 
 namespace front {
@@ -18,7 +20,10 @@ FormSendView::FormSendView(platform::ScreenModel& screen, platform::Console& con
 }
 
 void FormSendView::write_row(int row, const std::string& latin1) {
-  std::string text = latin1.substr(0, send_row_width);
+  write_shown_row(row, platform::display_as_latin1(latin1));
+}
+
+void FormSendView::write_shown_row(int row, std::string text) {
   text.resize(send_row_width, ' ');
   screen_.set_cursor(text_column, row);
   screen_.write(text);
@@ -49,7 +54,12 @@ bool FormSendView::progress(std::uint64_t sent, std::uint64_t total) {
 }
 
 void FormSendView::show_outcome(const std::string& latin1) {
-  write_row(send_text_row, latin1);
+  std::vector<std::string> rows =
+      wrap_rows(platform::display_as_latin1(latin1), send_row_width, send_outcome_rows);
+  if (rows.empty()) rows.emplace_back();
+  // Only the rows it needs: a short outcome leaves the notice under it.
+  int row = send_text_row;
+  for (std::string& shown : rows) write_shown_row(row++, std::move(shown));
   console_.repaint();
 }
 

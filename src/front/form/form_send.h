@@ -11,13 +11,13 @@
 namespace front {
 
 // What the form does on its last screen once the file is in place: the
-// sending. True when it succeeded; |closing_line| is the line the shell
-// shows after the form (ISO-8859-1, no line feed).
+// sending. Returns the program's exit status; |closing_line| is the line
+// the shell shows after the form (ISO-8859-1, names marked, no line feed).
 class FormAfterWritten {
  public:
   virtual ~FormAfterWritten() = default;
-  virtual bool run(platform::ScreenModel& screen, platform::Console& console,
-                   std::string& closing_line) = 0;
+  virtual int run(platform::ScreenModel& screen, platform::Console& console,
+                  std::string& closing_line) = 0;
 };
 
 // The sending on the form: its bar on the row of the first prompt, its
@@ -27,11 +27,14 @@ class FormSendView final : public upload::SendObserver {
   FormSendView(platform::ScreenModel& screen, platform::Console& console);
   void notice(const std::string& latin1) override;
   bool progress(std::uint64_t sent, std::uint64_t total) override;
-  // The end line, or why it failed, in place of the figures.
+  // The end line, or why it failed, in place of the figures and, as long
+  // as it needs them, of the rows under them.
   void show_outcome(const std::string& latin1);
 
  private:
+  // |latin1| may hold marked names; a shown row is the screen's bytes.
   void write_row(int row, const std::string& latin1);
+  void write_shown_row(int row, std::string shown);
 
   platform::ScreenModel& screen_;
   platform::Console& console_;

@@ -756,4 +756,24 @@ TEST(FormInTerminal, SendsTheFileOnTheLastScreen) {
   EXPECT_TRUE(contains(session.screen(), end_line));
 }
 
+// A failed sending says all of its line inside the frame, wrapped over the
+// rows under it, not cut at the frame's edge.
+TEST(FormInTerminal, AFailedSendingWrapsInsideTheFrame) {
+  REQUIRE_TMUX();
+  TempDir dir;
+  std::string base(1, '/');
+  base.append(60, 'b').append(1, '/').append(40, 'c');
+  // Nothing listens on port 1: refused at once.
+  TerminalSession session(dir.path(), 120, 30, "C.UTF-8", " --send http://127.0.0.1:1" + base);
+  ASSERT_TRUE(session.started());
+  enter_values(session, "0", "200", "230");
+  std::string done = session.wait_for_text("reste ici", run_limit);
+  EXPECT_TRUE(contains(row_of(done, 17), "connexion refus\u00e9" "e par http://127.0.0.1:1/bbb"))
+      << row_of(done, 17);
+  EXPECT_TRUE(contains(row_of(done, 18), "cccc: aucun serveur n'\u00e9" "coute")) << row_of(done, 18);
+  EXPECT_TRUE(contains(row_of(done, 19), "fichier rodeza0.g reste ici")) << row_of(done, 19);
+  session.type({"q"});
+  EXPECT_EQ(session.wait_for_exit(), "visor-exit=1 modes=kept");
+}
+
 }  // namespace

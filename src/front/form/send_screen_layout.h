@@ -18,5 +18,9 @@ constexpr int send_bar_cells = 80;
 
 constexpr int send_text_row = temperature_prompt.row;
 constexpr int send_notice_row = speed_prompt.row;
+// The outcome wraps over the notice and the summary under it, down to the
+// frame's bottom line (the shell gets them both again after the form).
+constexpr int send_outcome_rows = summary_row + summary_rows - send_text_row;
+static_assert(send_text_row + send_outcome_rows <= frame_top_row + frame_inner_rows);
 
 }  // namespace front

@@ -51,22 +51,9 @@ void ExchangeLog::note(std::string_view text) {
 
 std::string ExchangeLog::kept() const {
   std::string text;
-  // The printer's bytes may be anything: no control character reaches the
-  // terminal as such.
-  for (const std::string& line : last_) {
-    for (char c : line) {
-      auto byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 || byte == 0x7F) {
-        const char hex[] = "0123456789ABCDEF";
-        text += "\\x"_latin1;
-        text += hex[byte >> 4];
-        text += hex[byte & 0xF];
-      } else {
-        text += c;
-      }
-    }
-    text += '\n';
-  }
+  // The printer's bytes may be anything: each line marked, for the display
+  // filter.
+  for (const std::string& line : last_) text += platform::shown_name(line) + '\n';
   return text;
 }
 

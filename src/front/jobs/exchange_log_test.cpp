@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/display_text.h"
 #include "test_support.h"
 
 namespace front {
@@ -21,11 +22,14 @@ TEST(ExchangeLog, KeepsTheLastLinesWithNoControlCharacterForTheTerminal) {
     log.add(printer::Direction::sent, line);
   }
   log.add(printer::Direction::received, "ok\x1B[2J\r");
-  std::string kept = log.kept();
+  log.add(printer::Direction::received, "ok\x9B" "1m\xC2\x9B" "2J");
+  // As a terminal gets it.
+  std::string kept = platform::display_as_utf8(log.kept());
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 200);
-  EXPECT_EQ(kept.find("> N50 G1"), std::string::npos);
-  EXPECT_NE(kept.find("> N51 G1 X1\n"), std::string::npos);
+  EXPECT_EQ(kept.find("> N51 G1"), std::string::npos);
+  EXPECT_NE(kept.find("> N52 G1 X1\n"), std::string::npos);
   EXPECT_NE(kept.find("< ok\\x1B[2J\\x0D\n"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("< ok\\x9B1m\\xC2\\x9B2J\n"), std::string::npos);
 }
 
 TEST(ExchangeLog, WritesEveryLineStampedIntoItsFile) {

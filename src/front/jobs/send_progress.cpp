@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/display_text.h"
 #include "text/latin1_literal.h"
 #include "text/json_text.h"
 
@@ -44,8 +45,11 @@ std::string send_progress_text(std::uint64_t sent, std::uint64_t total, double s
 std::string send_end_line(const upload::SendOutcome& outcome, const upload::HostUrl& url,
                           bool start_asked) {
   std::string name(outcome.kind ? upload::kind_name(*outcome.kind) : "");
-  std::string line = "Fichier envoyé à "_latin1 + name + " (" + url.shown() + "): " +
-                     outcome.remote_path + "; ";
+  std::string line = "Fichier envoyé à "_latin1 + name + " (" + platform::shown_name(url.shown()) +
+                     ")" +
+                     (outcome.remote_path.empty()
+                          ? ", qui n'a pas dit où il l'a rangé; "_latin1
+                          : ": " + platform::shown_name(outcome.remote_path) + "; ");
   if (!start_asked) return line + "impression non demandée"_latin1;
   if (!outcome.print_started) return line + name + " ne dit pas si l'impression a démarré"_latin1;
   if (*outcome.print_started) return line + "impression lancée"_latin1;
@@ -53,11 +57,18 @@ std::string send_end_line(const upload::SendOutcome& outcome, const upload::Host
          " ne l'a pas démarrée (imprimante occupée ou déconnectée?)"_latin1;
 }
 
+int send_exit_status(const upload::SendOutcome& outcome, bool start_asked) {
+  if (!outcome.stored) return 1;
+  if (start_asked && outcome.print_started == false) return print_not_started_exit_code;
+  return 0;
+}
+
 std::string send_json_members(const upload::SendOutcome& outcome, const upload::HostUrl& url) {
   std::string members = ",\"host\":" + text::json_string(url.shown());
   members += ",\"kind\":" +
              (outcome.kind ? text::json_string(upload::kind_word(*outcome.kind)) : "null");
-  members += ",\"remote_path\":" + text::json_string(outcome.remote_path);
+  members += ",\"remote_path\":" +
+             (outcome.remote_path.empty() ? "null" : text::json_string(outcome.remote_path));
   members += ",\"print_started\":";
   members += outcome.print_started ? (*outcome.print_started ? "true" : "false") : "null";
   return members;

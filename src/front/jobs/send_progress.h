@@ -18,8 +18,15 @@ std::string send_progress_text(std::uint64_t sent, std::uint64_t total, double s
 std::string send_end_line(const upload::SendOutcome& outcome, const upload::HostUrl& url,
                           bool start_asked);
 
+// The exit status of a sending: 0 when stored, 1 when not, and its own
+// when the host says it did not start the print that --start asked for
+// (the file is stored all the same). When the host does not say, 0:
+// nothing says the print failed to start.
+constexpr int print_not_started_exit_code = 4;
+int send_exit_status(const upload::SendOutcome& outcome, bool start_asked);
+
 // The members that --json gains, each after a comma: host, kind,
-// remote_path, print_started (null when the host does not say).
+// remote_path and print_started (each null when the host does not say).
 std::string send_json_members(const upload::SendOutcome& outcome, const upload::HostUrl& url);
 
 }  // namespace front
