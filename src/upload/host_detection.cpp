@@ -29,7 +29,9 @@ std::string none_of_the_kinds() {
 
 }  // namespace
 
-Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchange& exchange) {
+Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchange& exchange,
+                      std::chrono::steady_clock::time_point deadline,
+                      const SendProgress& progress) {
   const std::string host_name = "l'hôte "_latin1 + url.shown();
   std::vector<HostKind> kinds(known_kinds().begin(), known_kinds().end());
   std::stable_sort(kinds.begin(), kinds.end(), [](HostKind a, HostKind b) {
@@ -46,8 +48,13 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
     });
     if (known == asked.end()) {
       ExchangeResult result = exchange.perform(
-          {"GET", url.url_of(std::string(description.probe_path)), key_headers(api_key), nullptr},
-          {});
+          {"GET", url.url_of(std::string(description.probe_path)), key_headers(api_key), nullptr,
+           deadline},
+          progress);
+      if (result.failure == ExchangeFailure::out_of_time)
+        return {std::nullopt, host_name + " n'a pas dit en "_latin1 +
+                                  std::to_string(detection_time_limit.count()) +
+                                  " s quel hôte d'impression il est (--host-kind le précise)"_latin1};
       if (result.failure != ExchangeFailure::none)
         return {std::nullopt, exchange_failure_text(result, url.shown())};
       if (std::string error = common_answer_error(host_name, result.answer); !error.empty())

@@ -6,6 +6,9 @@
 
 namespace upload {
 
+// The length of a digest written in hexadecimal.
+inline constexpr std::size_t sha256_hex_digits = 64;
+
 // SHA-256 over data fed in pieces, so that a whole file is digested without
 // being kept: the checksum a host verifies, and the tests' known digests.
 class Sha256 {
