@@ -27,6 +27,12 @@ std::string none_of_the_kinds() {
   return text;
 }
 
+// " n'a pas dit en 20 s ..." once the probes' deadline has passed.
+std::string not_said_in_time() {
+  return " n'a pas dit en " + std::to_string(detection_time_limit.count()) +
+         " s quel hôte d'impression il est (--host-kind le précise)"_latin1;
+}
+
 }  // namespace
 
 Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchange& exchange,
@@ -52,9 +58,7 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
            deadline},
           progress);
       if (result.failure == ExchangeFailure::out_of_time)
-        return {std::nullopt, host_name + " n'a pas dit en "_latin1 +
-                                  std::to_string(detection_time_limit.count()) +
-                                  " s quel hôte d'impression il est (--host-kind le précise)"_latin1};
+        return {std::nullopt, host_name + not_said_in_time()};
       if (result.failure != ExchangeFailure::none)
         return {std::nullopt, exchange_failure_text(result, url.shown())};
       if (std::string error = common_answer_error(host_name, result.answer); !error.empty())

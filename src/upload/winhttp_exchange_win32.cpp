@@ -168,7 +168,8 @@ class WinHttpExchange final : public HttpExchange {
     // The wait for the answer's head has a timeout of its own, which some
     // WinHTTPs do not take from the receive timeout.
     DWORD head_ms = static_cast<DWORD>(stall_ms);
-    WinHttpSetOption(call.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms, sizeof head_ms);
+    WinHttpSetOption(call.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &head_ms,
+                     sizeof head_ms);
 
     RequestWatch watch(call, request.deadline);
     ExchangeResult result = transfer(call.handle, request, progress);

@@ -90,7 +90,8 @@ TEST_F(ReceiveLoop, DigestsTheBytesAsTheyAreWritten) {
     channel::send_line(client, channel::end_marker);
   });
   // sha256sum of the three lines.
-  EXPECT_EQ(digest.hex_digest(), "400911daf5139472d9e06e4652303c0770f98d9cf4f1dba87448f1fbc0500bbc");
+  EXPECT_EQ(digest.hex_digest(),
+            "400911daf5139472d9e06e4652303c0770f98d9cf4f1dba87448f1fbc0500bbc");
 }
 
 TEST_F(ReceiveLoop, GeneratorGoneBeforeTheEndMarkerIsAFailure) {
