@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program sending under wine: one upload over WinHTTP to the
 # tests' local host on 127.0.0.1 (tests/hosts/fake_printer_host.py), as
-# OctoPrint and as PrusaLink; the stored files' digests checked, and a
-# refused connection. Run by windows-test.sh, in its wine prefix.
+# OctoPrint, as PrusaLink and as Moonraker (which checks the digest computed
+# as the file goes); the stored files' digests checked, a refused
+# connection, and a host that never says its kind, silent or trickling,
+# given up after the 20 s allowed. Run by windows-test.sh, in its wine
+# prefix.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -21,7 +24,7 @@ cd "$work"
 printf 'G90\nG28\nG1 F600 X-70.000 Y72.000 Z0.300\n' >visor.g
 digest() { sha256sum <"$1" | cut -d' ' -f1; }
 fail=0
-for kind in octoprint prusalink; do
+for kind in octoprint prusalink moonraker; do
   status=0
   VISOR_API_KEY=$key bash "$root/scripts/wine-run.sh" "$exe" \
     --send "http://127.0.0.1:$port/$kind" --from visor.g --start --json >"$kind.json" \
@@ -41,4 +44,14 @@ if [[ $status == 1 ]] && grep -q "connexion refus" refused.err; then
 else
   echo "windows-send-test: FAILED: refused connection (status $status)"; cat refused.err; fail=1
 fi
+for behaviour in moonraker-infostall moonraker-infotrickle; do
+  status=0
+  VISOR_API_KEY=$key bash "$root/scripts/wine-run.sh" "$exe" \
+    --send "http://127.0.0.1:$port/$behaviour" --from visor.g 2>"$behaviour.err" || status=$?
+  if [[ $status == 1 ]] && grep -q "n'a pas dit en 20 s" "$behaviour.err"; then
+    echo "windows-send-test: ok: $behaviour"
+  else
+    echo "windows-send-test: FAILED: $behaviour (status $status)"; cat "$behaviour.err"; fail=1
+  fi
+done
 exit $fail

@@ -38,6 +38,16 @@ std::string FakeHost::requests() const {
   return file_exists(dir_.file("requests.log")) ? read_file(dir_.file("requests.log")) : "";
 }
 
+int FakeHost::held(const std::string& behaviour) const {
+  if (!file_exists(dir_.file("waiting.log"))) return 0;
+  std::string log = read_file(dir_.file("waiting.log"));
+  int count = 0;
+  for (std::size_t at = 0; (at = log.find(behaviour + "\n", at)) != std::string::npos;
+       at += behaviour.size() + 1)
+    if (at == 0 || log[at - 1] == '\n') ++count;
+  return count;
+}
+
 std::string FakeHost::server_output() const { return read_file(dir_.file("server.out")); }
 
 }  // namespace test_support

@@ -26,6 +26,9 @@ class FakeHost {
   std::string stored(const std::string& behaviour, const std::string& name) const;
   // Every request, one JSON line each.
   std::string requests() const;
+  // How many requests of |behaviour| the host holds, or held: those that
+  // stall or trickle (see the script).
+  int held(const std::string& behaviour) const;
   std::string server_output() const;
 
  private:

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <optional>
 
 #include "platform/display_text.h"
 #include "text/latin1_literal.h"
@@ -24,12 +26,18 @@ struct CurlLibrary {
   CURLcode (*global_init)(long);
   CURL* (*easy_init)();
   CURLcode (*easy_setopt)(CURL*, CURLoption, ...);
-  CURLcode (*easy_perform)(CURL*);
   CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...);
   void (*easy_cleanup)(CURL*);
   const char* (*easy_strerror)(CURLcode);
   curl_slist* (*slist_append)(curl_slist*, const char*);
   void (*slist_free_all)(curl_slist*);
+  CURLM* (*multi_init)();
+  CURLMcode (*multi_add_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_remove_handle)(CURLM*, CURL*);
+  CURLMcode (*multi_perform)(CURLM*, int*);
+  CURLMcode (*multi_poll)(CURLM*, curl_waitfd*, unsigned int, int, int*);
+  CURLMsg* (*multi_info_read)(CURLM*, int*);
+  CURLMcode (*multi_cleanup)(CURLM*);
 };
 
 template <typename Function>
@@ -46,12 +54,18 @@ CurlLibrary load_curl(const char* library_name) {
       find(handle, "curl_global_init", functions.global_init) &&
       find(handle, "curl_easy_init", functions.easy_init) &&
       find(handle, "curl_easy_setopt", functions.easy_setopt) &&
-      find(handle, "curl_easy_perform", functions.easy_perform) &&
       find(handle, "curl_easy_getinfo", functions.easy_getinfo) &&
       find(handle, "curl_easy_cleanup", functions.easy_cleanup) &&
       find(handle, "curl_easy_strerror", functions.easy_strerror) &&
       find(handle, "curl_slist_append", functions.slist_append) &&
-      find(handle, "curl_slist_free_all", functions.slist_free_all);
+      find(handle, "curl_slist_free_all", functions.slist_free_all) &&
+      find(handle, "curl_multi_init", functions.multi_init) &&
+      find(handle, "curl_multi_add_handle", functions.multi_add_handle) &&
+      find(handle, "curl_multi_remove_handle", functions.multi_remove_handle) &&
+      find(handle, "curl_multi_perform", functions.multi_perform) &&
+      find(handle, "curl_multi_poll", functions.multi_poll) &&
+      find(handle, "curl_multi_info_read", functions.multi_info_read) &&
+      find(handle, "curl_multi_cleanup", functions.multi_cleanup);
   if (!functions.loaded) dlclose(handle);
   return functions;
 }
@@ -75,13 +89,36 @@ std::string missing_text(const char* library_name) {
 // Bigger pieces than libcurl's default: fewer calls on a fast link.
 constexpr long upload_buffer_bytes = 512 * 1024;
 
+// How long a wait for the host may last before the stop request and the
+// deadline are looked at again: libcurl's own progress calls slow down to one
+// a second while nothing moves, and need not come while a name is resolved.
+constexpr int wake_milliseconds = 100;
+
 struct Transfer {
   BodySource* body = nullptr;
   const SendProgress* progress = nullptr;
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  std::uint64_t sent = 0;
+  std::uint64_t total = 0;
   std::string answer;
   std::string read_error;
   bool stopped = false;
+  bool out_of_time = false;
 };
+
+// False, with the reason kept, once the transfer must end.
+bool goes_on(Transfer& transfer) {
+  const SendProgress* progress = transfer.progress;
+  if (progress && *progress && !(*progress)(transfer.sent, transfer.total)) {
+    transfer.stopped = true;
+    return false;
+  }
+  if (transfer.deadline && std::chrono::steady_clock::now() >= *transfer.deadline) {
+    transfer.out_of_time = true;
+    return false;
+  }
+  return true;
+}
 
 std::size_t read_body(char* into, std::size_t size, std::size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
@@ -102,15 +139,43 @@ std::size_t keep_answer(char* data, std::size_t size, std::size_t count, void* u
 int report_progress(void* user, curl_off_t, curl_off_t, curl_off_t upload_total,
                     curl_off_t uploaded) {
   auto& transfer = *static_cast<Transfer*>(user);
-  if (!transfer.progress || !*transfer.progress) return 0;
-  // libcurl calls this about once a second even while nothing moves, so a
-  // stop is heard however the host behaves.
-  if (!(*transfer.progress)(static_cast<std::uint64_t>(uploaded),
-                            static_cast<std::uint64_t>(upload_total))) {
-    transfer.stopped = true;
-    return 1;
+  transfer.sent = static_cast<std::uint64_t>(uploaded);
+  transfer.total = static_cast<std::uint64_t>(upload_total);
+  return goes_on(transfer) ? 0 : 1;
+}
+
+// The transfer of |curl| to its end, or until |transfer| must end: the
+// multi interface, so that every wait, the name's resolution and the
+// connection included, is one that this loop bounds.
+CURLcode run_transfer(const CurlLibrary& lib, CURL* curl, Transfer& transfer) {
+  CURLM* multi = lib.multi_init();
+  if (!multi) return CURLE_OUT_OF_MEMORY;
+  CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+  if (lib.multi_add_handle(multi, curl) != CURLM_OK) {
+    code = CURLE_OUT_OF_MEMORY;
+  } else {
+    for (bool done = false;;) {
+      int running = 0;
+      if (lib.multi_perform(multi, &running) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+        break;
+      }
+      int left = 0;
+      while (CURLMsg* message = lib.multi_info_read(multi, &left))
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+          code = message->data.result;
+          done = true;
+        }
+      if (done || !goes_on(transfer)) break;
+      if (lib.multi_poll(multi, nullptr, 0, wake_milliseconds, nullptr) != CURLM_OK) {
+        code = CURLE_OUT_OF_MEMORY;
+        break;
+      }
+    }
+    lib.multi_remove_handle(multi, curl);
   }
-  return 0;
+  lib.multi_cleanup(multi);
+  return code;
 }
 
 ExchangeFailure failure_of(const CurlLibrary& lib, CURLcode code, CURL* curl) {
@@ -181,6 +246,7 @@ class CurlExchange final : public HttpExchange {
     Transfer transfer;
     transfer.body = request.body;
     transfer.progress = &progress;
+    transfer.deadline = request.deadline;
     char error_text[CURL_ERROR_SIZE] = {};
 
     curl_slist* headers = nullptr;
@@ -224,8 +290,10 @@ class CurlExchange final : public HttpExchange {
       }
     }
 
-    CURLcode code = lib.easy_perform(curl);
-    result.failure = transfer.stopped ? ExchangeFailure::stopped : failure_of(lib, code, curl);
+    CURLcode code = run_transfer(lib, curl, transfer);
+    result.failure = transfer.stopped       ? ExchangeFailure::stopped
+                     : transfer.out_of_time ? ExchangeFailure::out_of_time
+                                            : failure_of(lib, code, curl);
     if (result.failure == ExchangeFailure::none) {
       long status = 0;
       lib.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

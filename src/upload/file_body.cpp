@@ -7,9 +7,10 @@
 
 namespace upload {
 
-FileBody::FileBody(std::string before, SourceFile& file, std::string after)
+FileBody::FileBody(std::string before, SourceFile& file, std::string after,
+                   std::optional<std::size_t> digest_in_after)
     : before_(std::move(before)), file_(file), after_(std::move(after)),
-      file_size_(file.size()) {}
+      file_size_(file.size()), digest_in_after_(digest_in_after) {}
 
 std::uint64_t FileBody::length() const {
   return before_.size() + file_size_ + after_.size();
@@ -33,9 +34,14 @@ bool FileBody::read(char* into, std::size_t most, std::size_t& got, std::string&
         error = "le fichier a raccourci pendant l'envoi"_latin1;
         return false;
       }
+      if (digest_in_after_) digest_.update(into + got, n);
       got += n;
       position_ += n;
     } else {
+      if (digest_in_after_) {  // the file's bytes have all gone: once
+        after_.replace(*digest_in_after_, sha256_hex_digits, digest_.hex_digest());
+        digest_in_after_.reset();
+      }
       std::size_t offset = position_ - file_end;
       std::size_t n = std::min<std::uint64_t>(room, after_.size() - offset);
       std::memcpy(into + got, after_.data() + offset, n);

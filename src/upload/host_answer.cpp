@@ -192,6 +192,8 @@ std::string exchange_failure_text(const ExchangeResult& result, const std::strin
              "a fait de la demande"_latin1;
     case ExchangeFailure::stopped:
       return "envoi interrompu"_latin1;
+    case ExchangeFailure::out_of_time:
+      return shown_url + " n'a pas répondu à temps"_latin1;
     case ExchangeFailure::body_unreadable:
       return "lecture du fichier à envoyer impossible"_latin1 + detail;
     case ExchangeFailure::other:

@@ -28,9 +28,17 @@ std::string none_of_the_kinds() {
   return text;
 }
 
+// " n'a pas dit en 20 s ..." once the probes' deadline has passed.
+std::string not_said_in_time() {
+  return " n'a pas dit en " + std::to_string(detection_time_limit.count()) +
+         " s quel hôte d'impression il est (--host-kind le précise)"_latin1;
+}
+
 }  // namespace
 
-Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchange& exchange) {
+Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchange& exchange,
+                      std::chrono::steady_clock::time_point deadline,
+                      const SendProgress& progress) {
   const std::string shown_url = platform::shown_name(url.shown());
   const std::string host_name = "l'hôte "_latin1 + shown_url;
   std::vector<HostKind> kinds(known_kinds().begin(), known_kinds().end());
@@ -48,8 +56,11 @@ Detection detect_kind(const HostUrl& url, const std::string& api_key, HttpExchan
     });
     if (known == asked.end()) {
       ExchangeResult result = exchange.perform(
-          {"GET", url.url_of(std::string(description.probe_path)), key_headers(api_key), nullptr},
-          {});
+          {"GET", url.url_of(std::string(description.probe_path)), key_headers(api_key), nullptr,
+           deadline},
+          progress);
+      if (result.failure == ExchangeFailure::out_of_time)
+        return {std::nullopt, host_name + not_said_in_time()};
       if (result.failure != ExchangeFailure::none)
         return {std::nullopt, exchange_failure_text(result, shown_url)};
       if (std::string error = common_answer_error(host_name, result.answer); !error.empty())

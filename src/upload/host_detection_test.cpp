@@ -28,6 +28,8 @@ class ProbeAnswers final : public upload::HttpExchange {
   }
 };
 
+const auto some_deadline = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+
 constexpr char moonraker_info[] = R"({"result":{"klippy_state":"ready"}})";
 constexpr char octoprint_version[] = R"({"text":"OctoPrint 1.9.3"})";
 constexpr char moonraker_as_octoprint[] = R"j({"text":"OctoPrint (Moonraker v0.9)"})j";
@@ -85,7 +87,8 @@ TEST(HostDetection, KindsAreAskedInTurnAndTheClearestRefusalIsSaid) {
     exchange.answers["http://h/server/info"] = c.server_info;
     exchange.answers["http://h/api/version"] = c.api_version;
     upload::Detection detection =
-        upload::detect_kind(*upload::parse_host_url("http://h").url, "k", exchange);
+        upload::detect_kind(*upload::parse_host_url("http://h").url, "k", exchange,
+                            some_deadline, {});
     EXPECT_EQ(detection.kind, c.kind ? upload::kind_from_word(c.kind) : std::nullopt);
     EXPECT_EQ(platform::display_as_latin1(detection.error), c.error);
     EXPECT_EQ(exchange.asked.size(), c.requests);
@@ -101,10 +104,55 @@ TEST(HostDetection, AnExchangeThatFailsIsSaidAsSuch) {
     }
   } exchange;
   upload::Detection detection =
-      upload::detect_kind(*upload::parse_host_url("http://h:7125").url, "", exchange);
+      upload::detect_kind(*upload::parse_host_url("http://h:7125").url, "", exchange,
+                          some_deadline, {});
   EXPECT_FALSE(detection.kind);
   EXPECT_EQ(platform::display_as_latin1(detection.error), "connexion refusée par http://h:7125: aucun serveur n'écoute à "
                              "cette adresse et ce port"_latin1);
+}
+
+// One deadline for every probe, and the caller's progress, which can stop
+// them: a host that takes too long, or a stop, ends the asking there.
+TEST(HostDetection, EveryProbeHasTheOneDeadlineAndHearsTheStop) {
+  class Held final : public upload::HttpExchange {
+   public:
+    upload::ExchangeFailure failure = upload::ExchangeFailure::none;
+    std::vector<std::chrono::steady_clock::time_point> deadlines;
+    upload::ExchangeResult perform(const upload::HttpRequest& request,
+                                   const upload::SendProgress& progress) override {
+      deadlines.push_back(request.deadline.value_or(std::chrono::steady_clock::time_point{}));
+      if (progress && !progress(0, 0)) return {upload::ExchangeFailure::stopped, {}, {}};
+      return {failure, {}, {404, {}, {}}};
+    }
+  };
+  struct Case {
+    const char* name;
+    upload::ExchangeFailure failure;
+    bool stop;
+    std::size_t requests;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"no kind answers in time", upload::ExchangeFailure::none, false, 2,
+       "l'hôte http://h n'est ni un OctoPrint, ni un Moonraker, ni un PrusaLink (--host-kind le "
+       "précise)"_latin1},
+      {"out of time", upload::ExchangeFailure::out_of_time, false, 1,
+       "l'hôte http://h n'a pas dit en 20 s quel hôte d'impression il est (--host-kind le "
+       "précise)"_latin1},
+      {"stopped", upload::ExchangeFailure::none, true, 1, "envoi interrompu"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Held exchange;
+    exchange.failure = c.failure;
+    upload::Detection detection =
+        upload::detect_kind(*upload::parse_host_url("http://h").url, "k", exchange,
+                            some_deadline, [&](std::uint64_t, std::uint64_t) { return !c.stop; });
+    EXPECT_FALSE(detection.kind);
+    EXPECT_EQ(platform::display_as_latin1(detection.error), c.error);
+    EXPECT_EQ(exchange.deadlines,
+              std::vector<std::chrono::steady_clock::time_point>(c.requests, some_deadline));
+  }
 }
 
 }  // namespace

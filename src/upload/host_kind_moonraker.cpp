@@ -3,6 +3,7 @@
 #include "upload/host_kind_description.h"
 #include "upload/json_value.h"
 #include "upload/multipart_form.h"
+#include "upload/sha256.h"
 
 namespace upload {
 
@@ -21,15 +22,26 @@ ProbeVerdict probe_reading(const HttpAnswer& answer) {
 }
 
 // POST /server/files/upload, a form: the file under the G-code root, whether
-// to print it, and its SHA-256, which the host checks.
+// to print it, and its SHA-256, which the host checks once the whole form is
+// in, wherever the field stands.
 UploadRequest request_for(const UploadAsk& ask) {
   UploadRequest request;
   request.method = "POST";
   request.path = "/server/files/upload";
   request.headers.push_back(form_type());
-  request.before = form_field("root", "gcodes") + form_field("print", ask.start ? "true" : "false") +
-                   form_field("checksum", ask.sha256_hex) + file_part_head(ask.remote_name);
-  request.after = form_end();
+  request.before = form_field("root", "gcodes") + form_field("print", ask.start ? "true" : "false");
+  if (!ask.sha256_hex.empty()) {
+    request.before += form_field("checksum", ask.sha256_hex) + file_part_head(ask.remote_name);
+    request.after = form_end();
+    return request;
+  }
+  // Not known yet: the field follows the file, and the body writes the
+  // digest in once the file's bytes have gone, read once.
+  request.before += file_part_head(ask.remote_name);
+  request.after = file_part_end() + form_field("checksum", "");
+  request.digest_in_after = request.after.size() - 2;  // before the field's CRLF
+  request.after.insert(*request.digest_in_after, sha256_hex_digits, '0');
+  request.after += form_close();
   return request;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@ struct UploadAsk {
   std::string storage = "usb";      // PrusaLink's storage
   bool start = false;               // start the print once it is there
   std::string api_key;              // empty: none sent
-  std::string sha256_hex;           // for a kind that checks it
+  // For a kind that checks it: the file's digest when known beforehand
+  // (computed as the file was written); empty, it is computed as the file
+  // goes out.
+  std::string sha256_hex;
 };
 
 // The upload request of one host kind, around the file's bytes: the body is
@@ -25,6 +30,9 @@ struct UploadRequest {
   std::vector<Header> headers;
   std::string before;
   std::string after;
+  // Where in |after| the file's SHA-256 goes (sha256_hex_digits of them),
+  // written in once the file's bytes have gone; none: |after| is complete.
+  std::optional<std::size_t> digest_in_after = std::nullopt;
 };
 
 // The kind's own request, after the key's headers.

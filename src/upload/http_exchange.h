@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,10 +32,14 @@ struct HttpRequest {
   std::string url;
   std::vector<Header> headers;
   BodySource* body = nullptr;  // none for a GET
+  // When the whole exchange must be over, whatever the host trickles; none:
+  // only the stall time ends it.
+  std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt;
 };
 
-// Bytes of the body sent so far, of the total; also called now and then
-// while nothing moves. False stops the exchange (a stop signal).
+// Bytes of the body sent so far, of the total (0 for a GET); also called
+// several times a second in every phase while nothing moves, so that a stop
+// ends the exchange at once. False stops it (a stop signal).
 using SendProgress = std::function<bool(std::uint64_t sent, std::uint64_t total)>;
 
 // Why no answer came. The system sides map their own errors onto these.
@@ -50,6 +56,7 @@ enum class ExchangeFailure {
   answer_unreadable,    // an answer that is no HTTP, or headers past every limit
   body_unreadable,  // our own file could not be read
   stopped,          // the progress callback asked to stop
+  out_of_time,      // the request's deadline passed
   other,
 };
 

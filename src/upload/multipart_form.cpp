@@ -39,6 +39,10 @@ std::string file_part_head(std::string_view remote_name) {
          quoted_file_name(remote_name) + "\"\r\nContent-Type: application/octet-stream\r\n\r\n";
 }
 
-std::string form_end() { return std::string("\r\n--") + boundary + "--\r\n"; }
+std::string form_end() { return file_part_end() + form_close(); }
+
+std::string file_part_end() { return "\r\n"; }
+
+std::string form_close() { return std::string("--") + boundary + "--\r\n"; }
 
 }  // namespace upload

@@ -16,7 +16,10 @@ Header form_type();
 std::string form_field(std::string_view name, std::string_view value);
 // The head of the "file" part, named |remote_name| on the host.
 std::string file_part_head(std::string_view remote_name);
-// What follows the file's bytes.
+// What follows the file's bytes: file_part_end() then form_close(), with
+// more fields between them when some come after the file.
 std::string form_end();
+std::string file_part_end();
+std::string form_close();
 
 }  // namespace upload

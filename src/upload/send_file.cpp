@@ -1,6 +1,6 @@
 #include "upload/send_file.h"
 
-#include <vector>
+#include <chrono>
 
 #include "platform/display_text.h"
 #include "text/latin1_literal.h"
@@ -9,34 +9,16 @@
 #include "upload/host_detection.h"
 #include "upload/host_kind_description.h"
 #include "upload/host_request.h"
-#include "upload/sha256.h"
 
 namespace upload {
 
 namespace {
-
-constexpr std::size_t digest_chunk_bytes = 256 * 1024;
 
 SendOutcome failure(std::string error, std::optional<HostKind> kind = std::nullopt) {
   SendOutcome outcome;
   outcome.error = std::move(error);
   outcome.kind = kind;
   return outcome;
-}
-
-bool digest_file(const std::string& path, std::string& hex, std::string& error) {
-  std::unique_ptr<SourceFile> file = open_source_file(path, error);
-  if (!file) return false;
-  Sha256 digest;
-  std::vector<char> chunk(digest_chunk_bytes);
-  for (;;) {
-    std::size_t got = 0;
-    if (!file->read(chunk.data(), chunk.size(), got, error)) return false;
-    if (got == 0) break;
-    digest.update(chunk.data(), got);
-  }
-  hex = digest.hex_digest();
-  return true;
 }
 
 }  // namespace
@@ -60,9 +42,14 @@ SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver
   if (!plan.api_key.empty() && !plan.url.https && !plan.url.is_loopback())
     observer.notice(clear_text_warning(plan.url));
 
+  const SendProgress progress = [&](std::uint64_t sent, std::uint64_t total) {
+    return observer.progress(sent, total);
+  };
   std::optional<HostKind> kind = plan.kind;
   if (!kind) {
-    Detection detection = detect_kind(plan.url, plan.api_key, exchange);
+    Detection detection =
+        detect_kind(plan.url, plan.api_key, exchange,
+                    std::chrono::steady_clock::now() + detection_time_limit, progress);
     if (!detection.kind) return failure(detection.error);
     kind = detection.kind;
   }
@@ -72,15 +59,11 @@ SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver
                 .storage = plan.storage,
                 .start = plan.start,
                 .api_key = plan.api_key,
-                .sha256_hex = {}};
-  if (kind->description().sends_sha256 && !digest_file(plan.file_path, ask.sha256_hex, error))
-    return failure(shown_file + ": " + error, kind);
-
+                .sha256_hex = plan.sha256_hex};
   UploadRequest request = upload_request(ask);
-  FileBody body(request.before, *file, request.after);
+  FileBody body(request.before, *file, request.after, request.digest_in_after);
   ExchangeResult result = exchange.perform(
-      {request.method, plan.url.url_of(request.path), request.headers, &body},
-      [&](std::uint64_t sent, std::uint64_t total) { return observer.progress(sent, total); });
+      {request.method, plan.url.url_of(request.path), request.headers, &body}, progress);
   if (result.failure != ExchangeFailure::none)
     return failure(exchange_failure_text(result, platform::shown_name(plan.url.shown())), kind);
 

@@ -18,6 +18,9 @@ struct SendPlan {
   std::string api_key;
   std::string file_path;    // the local file, as the system names it
   std::string remote_name;  // its name on the host
+  // Its SHA-256, when it was computed as the file was written; else, for a
+  // kind that checks it, computed as the file goes out.
+  std::string sha256_hex;
 };
 
 struct SendOutcome {
@@ -39,8 +42,10 @@ class SendObserver {
   virtual bool progress(std::uint64_t sent, std::uint64_t total) = 0;
 };
 
-// Finds the kind of host unless the plan names it, then uploads the file,
-// streamed from the disk, and reads what the host says of it.
+// Finds the kind of host unless the plan names it (within
+// detection_time_limit), then uploads the file, streamed from the disk and
+// read once, and reads what the host says of it. |observer| is asked all
+// along whether to go on.
 SendOutcome send_file(const SendPlan& plan, HttpExchange& exchange, SendObserver& observer);
 
 // The warning for a key sent over plain http to another machine.

@@ -84,6 +84,50 @@ TEST(SendFile, AsksMoonrakerFirstSinceItAlsoAnswersAsOctoPrint) {
   EXPECT_NE(exchange.last_body.find("\r\n\r\nG28\n\r\n--"), std::string::npos);
 }
 
+// The file is read once: a digest computed as it was written goes before
+// it; else the body computes it from the bytes as they go, and the field
+// follows the file. Either way it is the file's.
+TEST(SendFile, TheChecksumIsTheFilesWhetherGivenOrComputedAsItGoes) {
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string given;
+    std::string digest;  // in the checksum field
+    bool after_file;
+  };
+  const std::string given(64, 'a');
+  const Case cases[] = {
+      {"computed as it goes", "G28\n",
+       {}, "8080cd1d636d28b227689516fdadfd2aaed94e57b113db13523a38b51d0d09e9", true},
+      {"computed, an empty file", "", {},
+       "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", true},
+      // Over several of the exchange's pieces, with one that ends mid-file.
+      {"computed, longer than a piece", std::string(1000, 'a'), {},
+       "41edece42d63e8d9bf515a9ba6932e1c20cbc9f5a5d134645adb5db1b9737ea3", true},
+      {"given", "G28\n", given, given, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::TempDir dir;
+    test_support::write_file(dir.file("visor.g"), c.content);
+    ScriptedExchange exchange;
+    exchange.answers["POST http://h/server/files/upload"] = {201, {}, moonraker_created};
+    Notices notices;
+    upload::SendPlan plan = plan_for("http://h", dir.file("visor.g"));
+    plan.kind = upload::kind_from_word("moonraker");
+    plan.sha256_hex = c.given;
+    ASSERT_TRUE(upload::send_file(plan, exchange, notices).stored);
+    const std::string& body = exchange.last_body;
+    std::size_t field = body.find("name=\"checksum\"\r\n\r\n" + c.digest + "\r\n--");
+    std::size_t file = body.find("\r\n\r\n" + c.content + "\r\n--");
+    ASSERT_NE(field, std::string::npos) << "no checksum field of " << c.digest;
+    ASSERT_NE(file, std::string::npos);
+    EXPECT_EQ(field > file, c.after_file);
+    EXPECT_EQ(body.find("checksum"), body.rfind("checksum"));
+    EXPECT_TRUE(body.ends_with("--\r\n"));
+  }
+}
+
 TEST(SendFile, SaysOnceThatTheKeyTravelsInClearToAnotherMachine) {
   test_support::TempDir dir;
   test_support::write_file(dir.file("visor.g"), "G28\n");

@@ -8,6 +8,12 @@ Uploaded files land in DIR/<behaviour>/<name>; every request is recorded,
 one JSON line each, in DIR/requests.log. The port goes into DIR/port once
 the server listens on 127.0.0.1.
 
+Behaviours that hold the program: -stall takes the upload and never
+answers; -slowread never reads the upload; -trickle answers it with a
+million bytes announced, four a second; -infostall and -infotrickle do the
+same to the first question of the kind (a GET). Each writes its behaviour,
+one line, in DIR/waiting.log once it holds the request.
+
     fake_printer_host.py DIR KEY [CERTIFICATE PRIVATE_KEY]
 
 With a certificate and its key it speaks HTTPS instead.
@@ -86,6 +92,29 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(data)
 
+    def waiting(self, behaviour):
+        with open(os.path.join(DIR, "waiting.log"), "a") as log:
+            log.write(behaviour + "\n")
+
+    def hold(self, behaviour):
+        self.waiting(behaviour)
+        time.sleep(600)
+
+    def trickle(self, behaviour, status):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/json")
+        self.send_header("Content-Length", "1000000")
+        self.end_headers()
+        self.wfile.flush()
+        self.waiting(behaviour)
+        try:
+            while True:
+                self.wfile.write(b"    ")
+                self.wfile.flush()
+                time.sleep(1)
+        except OSError:
+            pass
+
     def read_body(self):
         length = self.headers.get("Content-Length")
         return self.rfile.read(int(length)) if length is not None else b""
@@ -103,6 +132,16 @@ class Handler(http.server.BaseHTTPRequestHandler):
             out.write(data)
 
     def handle_any(self):
+        behaviour = self.path.split("/", 2)[1]
+        if self.command != "GET" and behaviour.endswith("-slowread"):
+            self.record(0)
+            return self.hold(behaviour)
+        if self.command == "GET" and behaviour.endswith("-infostall"):
+            self.record(0)
+            return self.hold(behaviour)
+        if self.command == "GET" and behaviour.endswith("-infotrickle"):
+            self.record(0)
+            return self.trickle(behaviour, 200)
         if self.command == "POST" and "Content-Length" not in self.headers:
             self.record(0)
             return self.answer(411, {"error": "Length Required"})
@@ -130,8 +169,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 return self.answer(200, VERSIONS[kind])
             return self.answer(404, {"error": "Not Found"})
         if behaviour.endswith("-stall"):
-            time.sleep(600)
-            return
+            return self.hold(behaviour)
+        if behaviour.endswith("-trickle"):
+            return self.trickle(behaviour, 201)
         if kind == "octoprint" and self.command == "POST" and rest == "/api/files/local":
             if not key_ok:
                 return self.answer(403, {"error": "Forbidden"})

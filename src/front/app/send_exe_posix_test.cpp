@@ -3,7 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -207,6 +211,74 @@ TEST_F(SendExe, StopSignalEndsAStalledSending) {
       &errors);
   EXPECT_EQ(status, 128 + 15) << errors;
   EXPECT_EQ(read_file(file_).size(), 40u);
+}
+
+// A stop request while the host holds the program in any phase of the
+// sending: the program ends at once as that signal would, says the sending
+// was interrupted, and keeps the file.
+TEST_F(SendExe, AStopEndsEveryPhaseOfTheSending) {
+  struct Case {
+    const char* name;
+    const char* behaviour;
+    const char* signal_name;
+    int status;
+    bool generate;  // else --from
+  };
+  const Case cases[] = {
+      {"asking the kind, no answer", "moonraker-infostall", "TERM", 128 + 15, false},
+      {"asking the kind, an answer four bytes a second", "moonraker-infotrickle", "INT",
+       128 + 2, false},
+      {"the body waiting to go", "octoprint-slowread", "HUP", 128 + 1, false},
+      {"the answer never coming", "moonraker-stall", "INT", 128 + 2, false},
+      {"the answer four bytes a second", "octoprint-trickle", "TERM", 128 + 15, false},
+      {"asking the kind, once the file is generated", "moonraker-infostall", "HUP", 128 + 1,
+       true},
+  };
+  // More than the system's buffers take, for a body that has to wait.
+  test_support::write_file(work_.file("big.g"), std::string(64u << 20, 'G'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int held_before = host_->held(c.behaviour);
+    std::string what = c.generate ? "--calibration 0 --temperature 200 --speed 230"
+                                  : "--from big.g";
+    // A background job of a script starts with SIGINT ignored: the test
+    // gives the program the default, as a terminal's job has.
+    std::string command = "env --default-signal=INT VISOR_API_KEY=" + std::string(api_key) +
+                          " " + shell_quote(VISOR_GCODE_EXE) + " --send " + url(c.behaviour) +
+                          " " + what + " 2>errors & echo $! >pid.new && mv pid.new pid; wait $!";
+    std::remove(work_.file("pid").c_str());
+    auto script = std::async(std::launch::async,
+                             [&] { return test_support::run_shell(work_.path(), command); });
+    // Not a measure: an end for a run that never reaches the host.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (host_->held(c.behaviour) == held_before &&
+           script.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+           std::chrono::steady_clock::now() < give_up) {
+    }
+    const bool held = host_->held(c.behaviour) == held_before + 1;
+    std::string pid = test_support::file_exists(work_.file("pid")) ? read_file(work_.file("pid"))
+                                                                   : std::string();
+    if (!pid.empty())
+      test_support::run_shell(work_.path(),
+                              "kill -" + std::string(held ? c.signal_name : "KILL") + " " + pid);
+    if (!held) {
+      ADD_FAILURE() << "the host never held the request: " << read_file(work_.file("errors"));
+      continue;
+    }
+    if (script.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "still running 30 s after the stop";
+      test_support::run_shell(work_.path(), "kill -KILL " + pid);
+    }
+    EXPECT_EQ(script.get(), c.status);
+    std::string errors = read_file(work_.file("errors"));
+    EXPECT_NE(errors.find("envoi interrompu"), std::string::npos) << errors;
+    if (c.generate) {
+      EXPECT_EQ(digest_of_bytes(read_file(work_.file("rodeza0.g"))),
+                test_support::known_file().sha256);
+    } else {
+      EXPECT_EQ(read_file(work_.file("big.g")).size(), 64u << 20);
+    }
+  }
 }
 
 // HTTPS is checked: a host's own certificate is refused until --cacert

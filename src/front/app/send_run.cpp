@@ -96,8 +96,10 @@ bool prepare(const CommandLine& command, std::string& key) {
 }
 
 // Sends |path|, telling |observer| how it goes.
+// |sha256_hex|: its digest, when computed as it was written.
 upload::SendOutcome send_with(const CommandLine& command, const std::string& key,
-                              const std::string& path, upload::SendObserver& observer) {
+                              const std::string& path, const std::string& sha256_hex,
+                              upload::SendObserver& observer) {
   const SendOptions& options = command.send;
   upload::SendPlan plan;
   plan.url = *options.url;
@@ -107,6 +109,7 @@ upload::SendOutcome send_with(const CommandLine& command, const std::string& key
   plan.api_key = key;
   plan.file_path = path;
   plan.remote_name = remote_name_of(path);
+  plan.sha256_hex = sha256_hex;
   upload::ExchangeSettings settings;
   if (options.ca_file) settings.ca_file = *options.ca_file;
   settings.stall_timeout_seconds = options.stall_seconds;
@@ -124,9 +127,9 @@ std::string failure_line(const upload::SendOutcome& outcome, const std::string& 
 
 // Sends |path|; the end line (or the failure) on standard error.
 upload::SendOutcome send(const CommandLine& command, const std::string& key,
-                         const std::string& path) {
+                         const std::string& path, const std::string& sha256_hex) {
   CommandLineSendView view(platform::error_stream_is_terminal());
-  upload::SendOutcome outcome = send_with(command, key, path, view);
+  upload::SendOutcome outcome = send_with(command, key, path, sha256_hex, view);
   view.clear();
   if (outcome.stored)
     (void)platform::write_error_text(
@@ -142,9 +145,10 @@ class SendOnTheForm final : public FormAfterWritten {
   SendOnTheForm(const CommandLine& command, std::string key)
       : command_(command), key_(std::move(key)) {}
   int run(platform::ScreenModel& screen, platform::Console& console,
-          std::string& closing_line) override {
+          const std::string& sha256_hex, std::string& closing_line) override {
     FormSendView view(screen, console);
-    upload::SendOutcome outcome = send_with(command_, key_, command_.output_path, view);
+    upload::SendOutcome outcome =
+        send_with(command_, key_, command_.output_path, sha256_hex, view);
     closing_line = outcome.stored
                        ? send_end_line(outcome, *command_.send.url, command_.send.start)
                        : "visor-gcode: " + failure_line(outcome, command_.output_path);
@@ -161,8 +165,9 @@ class SendOnceWritten final : public AfterWritten {
  public:
   SendOnceWritten(const CommandLine& command, std::string key)
       : command_(command), key_(std::move(key)) {}
-  int run(const std::string& path, std::string& json_members) override {
-    upload::SendOutcome outcome = send(command_, key_, path);
+  int run(const std::string& path, const std::string& sha256_hex,
+          std::string& json_members) override {
+    upload::SendOutcome outcome = send(command_, key_, path, sha256_hex);
     if (outcome.stored) json_members = send_json_members(outcome, *command_.send.url);
     return send_exit_status(outcome, command_.send.start);
   }
@@ -191,7 +196,7 @@ int run_form_and_send(const CommandLine& command) {
 int run_send_only(const CommandLine& command) {
   std::string key;
   if (!prepare(command, key)) return 1;
-  upload::SendOutcome outcome = send(command, key, *command.from_path);
+  upload::SendOutcome outcome = send(command, key, *command.from_path, {});
   if (!outcome.stored && platform::stop_signal() != 0) platform::reraise_stop_signal();
   if (!outcome.stored) return 1;
   // The file is on the host, but figures asked for and lost are a failure.

@@ -103,7 +103,8 @@ int run_command_line(const CommandLine& command, AfterWritten* after,
       target.standard_output ? ours : platform::shown_name(target.path);
   CommandLineView view(target.standard_output ? ours : target.path, !target.standard_output,
                        platform::error_stream_is_terminal());
-  GenerationResult result = run_generation(command.values, target, view, {command.summarize, make_transport});
+  GenerationResult result = run_generation(command.values, target, view,
+                                           {command.summarize, make_transport, after != nullptr});
   view.finish();
 
   if (result.outcome == GenerationOutcome::written) {
@@ -116,7 +117,7 @@ int run_command_line(const CommandLine& command, AfterWritten* after,
     // report that cannot be written changes nothing of that.
     (void)platform::write_error_text(closing);
     std::string json_members;
-    int status = after ? after->run(target.path, json_members) : 0;
+    int status = after ? after->run(target.path, result.sha256_hex, json_members) : 0;
     // The parser refuses --json when the file itself goes to standard output.
     if (command.json && result.figures) {
       std::string json = summary::summary_json(*result.figures, target.path);

@@ -7,13 +7,14 @@
 
 namespace front {
 
-// What runs once the file is in place and reported (the sending): returns
-// the exit status, and the members it adds to the --json object, each after
-// a comma.
+// What runs once the file is in place and reported (the sending), given the
+// file's SHA-256 as it was written: returns the exit status, and the members
+// it adds to the --json object, each after a comma.
 class AfterWritten {
  public:
   virtual ~AfterWritten() = default;
-  virtual int run(const std::string& path, std::string& json_members) = 0;
+  virtual int run(const std::string& path, const std::string& sha256_hex,
+                  std::string& json_members) = 0;
 };
 
 // The command-line mode: runs the generation for a parsed command line

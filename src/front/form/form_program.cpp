@@ -45,7 +45,9 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
 
   FormView view(screen, console);
   console.discard_pending();
-  GenerationResult result = run_generation(values, {default_output_name}, view);
+  GenerationOptions options;
+  options.digest = after != nullptr;
+  GenerationResult result = run_generation(values, {default_output_name}, view, options);
   if (result.outcome != GenerationOutcome::written) {
     console.close();
     report_failure(result);
@@ -59,7 +61,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
   show_completion(screen, summary::summary_lines(*result.figures));
   console.repaint();
   std::string sent_line;
-  const int sent_status = after ? after->run(screen, console, sent_line) : 0;
+  const int sent_status = after ? after->run(screen, console, result.sha256_hex, sent_line) : 0;
   if (after) console.discard_pending();
   if (follow_up) {
     int status = follow_up(console, screen);

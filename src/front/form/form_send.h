@@ -11,13 +11,14 @@
 namespace front {
 
 // What the form does on its last screen once the file is in place: the
-// sending. Returns the program's exit status; |closing_line| is the line
-// the shell shows after the form (ISO-8859-1, names marked, no line feed).
+// sending, given the file's SHA-256 as it was written. Returns the
+// program's exit status; |closing_line| is the line the shell shows after
+// the form (ISO-8859-1, names marked, no line feed).
 class FormAfterWritten {
  public:
   virtual ~FormAfterWritten() = default;
   virtual int run(platform::ScreenModel& screen, platform::Console& console,
-                  std::string& closing_line) = 0;
+                  const std::string& sha256_hex, std::string& closing_line) = 0;
 };
 
 // The sending on the form: its bar on the row of the first prompt, its

@@ -5,7 +5,8 @@
 namespace front {
 
 ReceiveResult receive_lines(channel::ServerEnd& server, platform::OutputFile& file,
-                            GenerationView& view, summary::PrintSummary* summary) {
+                            GenerationView& view, summary::PrintSummary* summary,
+                            upload::Sha256* digest) {
   ProgressState progress;
   std::uint64_t line_count = 0;
   // Bytes 0 to 46 take a message; byte 47 stays zero.
@@ -31,6 +32,7 @@ ReceiveResult receive_lines(channel::ServerEnd& server, platform::OutputFile& fi
       return {ReceiveOutcome::channel_gone, line_count};
     // After the reply: the generator formats its next line meanwhile.
     if (summary) summary->add_line(buffer, n);
+    if (digest) digest->update(buffer, n);
     buffer[n - 1] = ' ';
     if (!view.on_echo(line_count, buffer)) return {ReceiveOutcome::stopped, line_count};
   }

@@ -6,6 +6,7 @@
 #include "front/jobs/generation_view.h"
 #include "platform/files/output_file.h"
 #include "summary/print_summary.h"
+#include "upload/sha256.h"
 
 namespace front {
 
@@ -23,8 +24,9 @@ struct ReceiveResult {
 
 // Receives messages until the end marker: counts each line, advances the
 // progress, writes it unchanged to |file|, replies, then hands it to
-// |summary| (when there is one) and echoes it.
+// |summary| and |digest| (those there are) and echoes it.
 ReceiveResult receive_lines(channel::ServerEnd& server, platform::OutputFile& file,
-                            GenerationView& view, summary::PrintSummary* summary);
+                            GenerationView& view, summary::PrintSummary* summary,
+                            upload::Sha256* digest = nullptr);
 
 }  // namespace front

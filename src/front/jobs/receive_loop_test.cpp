@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sha256.h"
 #include "test_support.h"
 
 namespace front {
@@ -42,7 +43,7 @@ class ReceiveLoop : public ::testing::Test {
     });
     EXPECT_TRUE(channel::wait_for_client(server));
     EXPECT_TRUE(file.open(dir.file("out.g")));
-    ReceiveResult result = receive_lines(server, file, view, &summary);
+    ReceiveResult result = receive_lines(server, file, view, &summary, &digest);
     channel::close_server_end(server);
     thread.join();
     return result;
@@ -52,6 +53,7 @@ class ReceiveLoop : public ::testing::Test {
   platform::OutputFile file;
   RecordingView view;
   summary::PrintSummary summary;
+  test_support::Sha256 digest;
 };
 
 TEST_F(ReceiveLoop, WritesLinesUnchangedAndEchoesThemPadded) {
@@ -75,9 +77,21 @@ TEST_F(ReceiveLoop, WritesLinesUnchangedAndEchoesThemPadded) {
   EXPECT_GT(figures.seconds, 40.0);  // 200 mm of Z at 5 mm/s
   ASSERT_EQ(view.echoes.size(), 3u);
   // A shorter line clears what the longer one left.
-  EXPECT_EQ(view.echoes[2], "G28" + std::string(44, ' '));
+  EXPECT_EQ(view.echoes[2], std::string("G28").append(44, ' '));
   EXPECT_EQ(view.progress, std::vector<std::string>{"0:  1 %"});
   EXPECT_EQ(view.end_column, 1);
+}
+
+TEST_F(ReceiveLoop, DigestsTheBytesAsTheyAreWritten) {
+  run([&](channel::ClientEnd& client) {
+    channel::send_line(client, "G90\n");
+    channel::send_line(client, "G1 F600 X-70.000 Y72.000 Z200.000\n");
+    channel::send_line(client, "G28\n");
+    channel::send_line(client, channel::end_marker);
+  });
+  // sha256sum of the three lines.
+  EXPECT_EQ(digest.hex_digest(),
+            "400911daf5139472d9e06e4652303c0770f98d9cf4f1dba87448f1fbc0500bbc");
 }
 
 TEST_F(ReceiveLoop, GeneratorGoneBeforeTheEndMarkerIsAFailure) {

@@ -13,6 +13,7 @@
 #include "placement/paired_thread.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
+#include "upload/sha256.h"
 
 namespace front {
 
@@ -71,12 +72,14 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
   }
 
   std::optional<summary::PrintSummary> summary;
+  std::optional<upload::Sha256> digest;
   GenerationResult result{GenerationOutcome::channel_failed, 0, {}};
   try {
     if (options.summarize) summary.emplace();
+    if (options.digest) digest.emplace();
     if (channel::wait_for_client(server)) {
-      ReceiveResult received =
-          receive_lines(server, file, view, summary ? &*summary : nullptr);
+      ReceiveResult received = receive_lines(server, file, view, summary ? &*summary : nullptr,
+                                             digest ? &*digest : nullptr);
       result.outcome = outcome_of(received.outcome);
       result.line_count = received.line_count;
       if (received.outcome == ReceiveOutcome::write_failed) result.detail = failure_text();
@@ -97,6 +100,8 @@ GenerationResult generate_into(platform::OutputFile& file, const toolpath::Enter
   }
   if (result.outcome == GenerationOutcome::written && summary) result.figures = summary->finish();
   if (result.outcome == GenerationOutcome::written) result.device = device;
+  if (result.outcome == GenerationOutcome::written && digest)
+    result.sha256_hex = digest->hex_digest();
   return result;
 }
 

@@ -36,6 +36,8 @@ struct GenerationResult {
   std::optional<summary::PrintFigures> figures = {};
   // The device the file went to, for a file written to one ("NUL").
   std::string device = {};
+  // Its SHA-256 in hexadecimal: only for a file written, and asked for.
+  std::string sha256_hex = {};
 };
 
 // How to run it. Without the summary, or over another transport than the
@@ -43,6 +45,9 @@ struct GenerationResult {
 struct GenerationOptions {
   bool summarize = true;
   channel::TransportMaker make_transport = nullptr;  // null: the mailbox
+  // The file's SHA-256, computed from the lines as they are written, for a
+  // host that checks it: the file is then read only once, to be sent.
+  bool digest = false;
 };
 
 // Where the file goes: a path, or the program's standard output.
