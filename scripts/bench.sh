@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the optimised tree and runs the side-by-side benchmark.
 # Extra arguments go to visor-bench (--runs N, --kernel, --form, --placement);
-# --upload [--runs N] times the sending to a real Moonraker instead.
+# --upload [--runs N] times the sending to a real Moonraker instead;
+# --send-vs-curl [--runs N] the same sending beside curl -F, in one run.
 # --print instead times printing against the simulator (bench/print_bench.sh).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 if [[ ${1:-} == --upload ]]; then exec bash "$root/scripts/bench-upload.sh" "${@:2}"; fi
+if [[ ${1:-} == --send-vs-curl ]]; then exec bash "$root/bench/send_bench.sh" "${@:2}"; fi
 bash "$root/scripts/setup-deps.sh"
 # The tested tree, as its package is built (printer-sim, which --print
 # drives, is one of the tests' programs).
