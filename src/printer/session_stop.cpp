@@ -56,6 +56,9 @@ void Session::begin_switch_off(PrintResult result, std::string message) {
   observer_.message(switching_off_text());
   stage_ = Stage::switching_off;
   progress_.paused = false;
+  // A parked nozzle stays up: the switch-off follows at once.
+  own_lines_.clear();
+  park_ = Park::none;
   switch_off_commands_.clear();
   switch_off_next_ = 0;
   switch_off_first_ = next_number_;
