@@ -171,6 +171,11 @@ void PrinterSimulator::read_line(std::string line) {
       (f.always_corrupt_line != 0 && number == f.always_corrupt_line)) {
     line[line.size() / 2] ^= 0x08;
   }
+  if (fires(fired_.doubled_request_line, f.doubled_request_line, number)) {
+    reject("Error:checksum mismatch", false);
+    say("Resend: " + number_text(last_number_ + 1));
+    return;
+  }
   if (fires(fired_.resend_back_line, f.resend_back_line, number)) {
     lost_requests_ = f.resend_back_lost;
     line[line.size() / 2] ^= 0x10;
@@ -409,6 +414,8 @@ void PrinterSimulator::finish_current() {
     say("o\xC3k T:20\xFF");
     say("echo:Unknown command: \"M999 kill()\"");
   }
+  if (fires(fired_.stray_request_line, f.stray_request_line, current_.number))
+    say("Resend: " + number_text(current_.number - static_cast<std::uint64_t>(f.stray_request_back)));
   if (fires(fired_.lost_ok_line, f.lost_ok_line, current_.number)) {
     // nothing
   } else if (has_word(current_.text, "M105")) {

@@ -38,6 +38,9 @@ struct SimulatorFaults {
   std::uint64_t silent_line = 0;         // from it on, nothing is answered
   std::uint64_t always_corrupt_line = 0;  // damaged at every arrival
   std::uint64_t stuck_line = 0;  // from it on no line is read; reports go on
+  std::uint64_t stray_request_line = 0;  // before its ok, "Resend: <it - stray_request_back>"
+  int stray_request_back = 5;            // alone, as a garbled reply looks
+  std::uint64_t doubled_request_line = 0;  // rejected, its request said twice
   std::uint64_t long_line = 0;  // a long move: it takes long_line_ms
   std::uint64_t long_line_ms = 0;
   bool never_answer = false;

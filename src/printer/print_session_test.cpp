@@ -124,6 +124,13 @@ struct FaultCase {
   const char* told = "";  // among the messages shown during the print
   // Replies were lost for good: oks of rejected lines counted as taken.
   bool acknowledged_unexecuted = false;
+  std::uint64_t one_way_ms = 0;  // the link's latency each way
+  // The printer asks several times for one line that was sent once: the
+  // host cannot tell, and its copies may overflow the receive buffer.
+  bool copies_may_overflow = false;
+  // The longest time between two lines sent once the heating is over
+  // (0: not checked): how long the fault made the host stand still.
+  std::uint64_t standstill_under_ms = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
@@ -149,7 +156,7 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
   printer::PrintTimings timings;
   c.setup(settings, timings);
   PrinterSimulator simulator(settings);
-  test_support::SimulatedPrinterLink link(simulator, 7);
+  test_support::SimulatedPrinterLink link(simulator, 7, c.one_way_ms);
   test_support::RecordingObserver observer(link);
   ScriptedControl control(observer, link, c.steps);
   const printer::PortLabel port{"/dev/ttyUSB0", 115200};
@@ -180,6 +187,13 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_EQ(outcome.last_acknowledged_file_line, outcome.acknowledged_lines);
     EXPECT_GE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line);
     EXPECT_LE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line + 1);
+  }
+  if (!c.copies_may_overflow) EXPECT_EQ(simulator.lost_bytes(), 0u);
+  if (c.standstill_under_ms != 0) {
+    std::uint64_t longest = 0;
+    for (std::size_t i = 200; i < observer.sent_at_ms.size(); ++i)
+      longest = std::max(longest, observer.sent_at_ms[i] - observer.sent_at_ms[i - 1]);
+    EXPECT_LT(longest, c.standstill_under_ms);
   }
   if (c.told[0] != '\0') {
     bool told = false;
@@ -217,6 +231,14 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
 
 constexpr std::uint64_t minute_ms = 60 * 1000;
 
+// A firmware with ADVANCED_OK, the planner of most boards, moves at their
+// feed.
+void in_flight(SimulatorSettings& s, printer::PrintTimings&) {
+  s.advanced_ok = true;
+  s.planner_moves = 16;
+  s.line_ms = 0;
+}
+
 const FaultCase fault_cases[] = {
     {.name = "clean", .result = PrintResult::printed},
     {.name = "board_without_reset",
@@ -227,7 +249,8 @@ const FaultCase fault_cases[] = {
      .result = PrintResult::printed},
     {.name = "corrupted_byte",
      .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.corrupt_line = 500; },
-     .result = PrintResult::printed},
+     .result = PrintResult::printed,
+     .standstill_under_ms = 1000},
     {.name = "resend_several_lines_back",
      .setup =
          [](SimulatorSettings& s, printer::PrintTimings&) {
@@ -237,7 +260,8 @@ const FaultCase fault_cases[] = {
      .result = PrintResult::printed},
     {.name = "lost_ok",
      .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.lost_ok_line = 900; },
-     .result = PrintResult::printed},
+     .result = PrintResult::printed,
+     .standstill_under_ms = 5000},
     {.name = "lost_ok_seen_by_wait",
      .setup =
          [](SimulatorSettings& s, printer::PrintTimings&) {
@@ -248,7 +272,8 @@ const FaultCase fault_cases[] = {
     {.name = "burst_of_resend_requests",
      .setup = [](SimulatorSettings& s,
                  printer::PrintTimings&) { s.faults.resend_burst_line = 1100; },
-     .result = PrintResult::printed},
+     .result = PrintResult::printed,
+     .copies_may_overflow = true},
     {.name = "corrupted_replies",
      .setup = [](SimulatorSettings& s,
                  printer::PrintTimings&) { s.faults.garbage_reply_line = 1300; },
@@ -273,6 +298,102 @@ const FaultCase fault_cases[] = {
            s.faults.resend_back_line = 2000;
          },
      .result = PrintResult::printed},
+    {.name = "stray_request_for_a_line_taken",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.stray_request_line = 1500; },
+     .result = PrintResult::printed,
+     .standstill_under_ms = 1000},
+    {.name = "stray_request_for_the_line_before",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.faults.stray_request_line = 1500;
+           s.faults.stray_request_back = 1;
+         },
+     .result = PrintResult::printed,
+     .standstill_under_ms = 5000},
+    {.name = "request_said_twice",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.doubled_request_line = 1500; },
+     .result = PrintResult::printed,
+     .standstill_under_ms = 5000},
+    // Several lines in flight: every fault again behind a link of 4 ms
+    // each way, with a planner.
+    {.name = "in_flight_clean",
+     .setup = in_flight,
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_corrupted_byte",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.corrupt_line = 500;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 1000},
+    {.name = "in_flight_resend_several_lines_back",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.resend_back_line = 700;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_lost_ok",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.lost_ok_line = 900;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 5000},
+    {.name = "in_flight_burst_of_requests",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.resend_burst_line = 1100;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_corrupted_replies",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.garbage_reply_line = 1300;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_stray_request",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.stray_request_line = 1500;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 5000},
+    {.name = "in_flight_request_said_twice",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.doubled_request_line = 1500;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 5000},
+    {.name = "in_flight_small_receive_buffer",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.receive_buffer = t.receive_buffer_bytes = 64;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_pause_mid_layer",
+     .setup = in_flight,
+     .steps = {{.request = PrintRequest::pause, .after_acknowledged = 3000},
+               {.request = PrintRequest::resume, .after_ms = 2 * minute_ms}},
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_cancel_mid_layer",
+     .setup = in_flight,
+     .steps = {{.request = PrintRequest::cancel, .after_acknowledged = 5000}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée à la ligne"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true,
+     .one_way_ms = 4},
     {.name = "reset_mid_print",
      .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.reset_line = 3000; },
      .result = PrintResult::failed,
@@ -453,6 +574,23 @@ TEST(PrintRules, ALostOkIsRecoveredByANumberedM105WithinFiveSeconds) {
   while (run.observer.sent[probe].find("M105") == std::string::npos) ++probe;
   EXPECT_EQ(run.observer.sent[probe].rfind("N101 M105*", 0), 0u) << run.observer.sent[probe];
   EXPECT_LT(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 5000u);
+}
+
+TEST(PrintRules, APrinterGoneSilentIsNamedWithinAMinute) {
+  SimulatorSettings settings = instant();
+  settings.faults.silent_line = 100;
+  SmallRun run(settings);
+  const printer::PrintOutcome outcome = run.run();
+  EXPECT_EQ(outcome.result, PrintResult::failed);
+  EXPECT_NE(outcome.message.find("ne répond plus"_latin1), std::string::npos) << outcome.message;
+  // The switch-off's first line says when the printer was given up.
+  std::size_t last_line = 0, switch_off = 0;
+  for (std::size_t i = 0; i < run.observer.sent.size(); ++i) {
+    if (run.observer.sent[i].rfind("N100 ", 0) == 0) last_line = i;
+    if (i > 0 && switch_off == 0 && run.observer.sent[i].find("M110") != std::string::npos) switch_off = i;
+  }
+  ASSERT_GT(switch_off, last_line);
+  EXPECT_LT(run.observer.sent_at_ms[switch_off] - run.observer.sent_at_ms[last_line], 60000u);
 }
 
 TEST(PrintRules, WaitWithALineUnacknowledgedRecoversAtOnce) {

@@ -121,6 +121,19 @@ class Session {
   // Lines that were in flight behind the one asked for: the firmware
   // refuses each with the same request, which is then no new one.
   std::uint64_t stale_requests_ = 0;
+  // Every write the printer has not answered yet, oldest first: an ok
+  // answers one, "ok N<n>" every write up to n's first. Their bytes may
+  // still stand in its receive buffer, whatever a resend request rewound.
+  // Lines it drops unanswered (a flush after an error, a repeat) stay
+  // until every line is acknowledged.
+  struct Write {
+    std::uint64_t number;
+    std::size_t bytes;
+  };
+  std::deque<Write> writes_;
+  std::size_t write_bytes_ = 0;
+  void answer_writes(const PrinterReply& reply);
+  void forget_writes();
   // Each resend request is followed by an ok that stands for the rejected
   // line, not for a good one.
   int slot_oks_owed_ = 0;

@@ -101,6 +101,7 @@ void Session::on_line(std::string_view line) {
 void Session::on_ok(const PrinterReply& reply) {
   // Only an ok that takes a line is progress (acknowledge_up_to).
   life();
+  answer_writes(reply);
   // The room an ok gives holds until the next: one without it gives none.
   sent_since_ok_ = 0;
   buffer_free_ = reply.has_room ? reply.buffer_free : 0;
@@ -119,16 +120,22 @@ void Session::on_ok(const PrinterReply& reply) {
     report_progress();
     return;
   }
+  if (reply.has_number && reply.number > acked_ && reply.number < next_number_ &&
+      history_.find(reply.number) != nullptr) {
+    // The firmware takes numbers only in order: it has every line up to
+    // the one it names, whatever was asked or rewound since.
+    slot_oks_owed_ = 0;
+    if (send_pos_ <= reply.number) send_pos_ = reply.number + 1;
+    acknowledge_up_to(reply.number);
+    return;
+  }
   if (slot_oks_owed_ > 0) {
     --slot_oks_owed_;
     return;
   }
   if (outstanding() == 0) return;
   std::uint64_t up_to = acked_ + 1;
-  if (reply.has_number && reply.number > acked_ && reply.number < send_pos_)
-    up_to = reply.number;
-  else if (probe_outstanding_)
-    up_to = send_pos_ - 1;
+  if (probe_outstanding_) up_to = send_pos_ - 1;
   acknowledge_up_to(up_to);
 }
 
@@ -146,9 +153,13 @@ void Session::acknowledge_up_to(std::uint64_t number) {
   }
   acked_ = number;
   if (acked_ + 1 >= send_pos_) probe_outstanding_ = false;
+  // Every line numbered so far is taken: what is left unanswered was
+  // dropped.
+  if (acked_ + 1 >= next_number_) forget_writes();
   if (resend_active_ && acked_ >= resend_target_) {
     resend_active_ = false;
     resend_failures_ = 0;
+    stale_requests_ = 0;
   }
   if (interrupting_heating_ && !in_heating_wait()) {
     // The wait is over: one line in flight again.
@@ -205,6 +216,7 @@ void Session::on_resend(std::uint64_t number) {
     resend_active_ = false;
     resend_failures_ = 0;
     stale_requests_ = 0;
+    forget_writes();
     probe_outstanding_ = false;
     send_pos_ = next_number_;
     acknowledge_up_to(number - 1);
@@ -229,7 +241,10 @@ void Session::on_resend(std::uint64_t number) {
     resend_target_ = number;
     resend_failures_ = 1;
   }
-  stale_requests_ = send_pos_ > number + 1 ? send_pos_ - 1 - number : 0;
+  // The request answers the oldest write; every later one but a copy of
+  // the line asked for will be refused in turn.
+  stale_requests_ = 0;
+  for (std::size_t i = 1; i < writes_.size(); ++i) stale_requests_ += writes_[i].number != number;
   resend_sent_ = false;
   probe_outstanding_ = false;
   roll_back_to(number - 1);

@@ -50,6 +50,8 @@ void Session::write_line(std::uint64_t number) {
   if (resend_active_ && number == resend_target_) resend_sent_ = true;
   observer_.exchanged(Direction::sent, line->without_line_feed());
   ++sent_since_ok_;
+  writes_.push_back({number, line->framed.size()});
+  write_bytes_ += line->framed.size();
   life();
   if (!link_.write_all(line->framed)) lose_link();
 }
@@ -66,19 +68,37 @@ void Session::write_sync() {
 
 void Session::send_own_line(std::string text) { own_lines_.push_back(std::move(text)); }
 
-std::size_t Session::bytes_in_flight() const {
-  std::size_t bytes = 0;
-  for (std::uint64_t n = acked_ + 1; n < send_pos_; ++n)
-    if (const SentLine* line = history_.find(n)) bytes += line->framed.size();
-  return bytes;
+std::size_t Session::bytes_in_flight() const { return write_bytes_; }
+
+void Session::answer_writes(const PrinterReply& reply) {
+  if (writes_.empty()) return;
+  std::size_t answered = 1;
+  if (reply.has_number) {
+    // The first write of that number: a later copy may still be on its way.
+    for (std::size_t i = 0; i < writes_.size(); ++i) {
+      if (writes_[i].number == reply.number) {
+        answered = i + 1;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < answered; ++i) {
+    write_bytes_ -= writes_.front().bytes;
+    writes_.pop_front();
+  }
+}
+
+void Session::forget_writes() {
+  writes_.clear();
+  write_bytes_ = 0;
 }
 
 bool Session::may_send(std::size_t framed_bytes) const {
   const std::uint64_t in_flight = outstanding();
-  if (in_flight == 0) return true;
+  const std::size_t bound = timings_.receive_buffer_bytes - 1;
+  if (in_flight == 0) return writes_.empty() || write_bytes_ + framed_bytes <= bound;
   if (stage_ != Stage::printing || !advanced_ok_) return in_flight < in_flight_allowed_;
   if (sent_since_ok_ >= buffer_free_) return false;
-  const std::size_t bound = timings_.receive_buffer_bytes - 1;
   return bytes_in_flight() + framed_bytes <= bound;
 }
 

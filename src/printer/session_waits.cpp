@@ -41,7 +41,8 @@ void Session::check_deadlines() {
       }
       break;
     case Stage::printing:
-      if ((outstanding() > 0 || slot_oks_owed_ > 0) && now - last_life_ >= silence_allowed())
+      if ((outstanding() > 0 || slot_oks_owed_ > 0 || !writes_.empty()) &&
+          now - last_life_ >= silence_allowed())
         recover();
       if (park_ == Park::parked && progress_.paused && now >= next_motors_keepalive_) keep_motors_on();
       break;
@@ -80,7 +81,7 @@ TimePoint Session::next_deadline() const {
       deadline = std::min({deadline, start_deadline_, next_probe_});
       break;
     case Stage::printing:
-      if (outstanding() > 0 || slot_oks_owed_ > 0)
+      if (outstanding() > 0 || slot_oks_owed_ > 0 || !writes_.empty())
         deadline = std::min(deadline, last_life_ + silence_allowed());
       if (park_ == Park::parked && progress_.paused)
         deadline = std::min(deadline, next_motors_keepalive_);
