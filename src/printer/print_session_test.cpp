@@ -188,7 +188,9 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_GE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line);
     EXPECT_LE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line + 1);
   }
-  if (!c.copies_may_overflow) EXPECT_EQ(simulator.lost_bytes(), 0u);
+  if (!c.copies_may_overflow) {
+    EXPECT_EQ(simulator.lost_bytes(), 0u);
+  }
   if (c.standstill_under_ms != 0) {
     std::uint64_t longest = 0;
     for (std::size_t i = 200; i < observer.sent_at_ms.size(); ++i)

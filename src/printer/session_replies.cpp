@@ -117,6 +117,8 @@ void Session::on_ok(const PrinterReply& reply) {
     stage_ = Stage::printing;
     acked_ = 0;
     send_pos_ = next_number_ = 1;
+    // Probes the booting board never read are no bytes in its buffer.
+    forget_writes();
     report_progress();
     return;
   }
