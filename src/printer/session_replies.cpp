@@ -57,7 +57,6 @@ void Session::on_line(std::string_view line) {
       life();
       break;
     case ReplyKind::busy:
-      keepalive_seen_ = true;
       heard();
       break;
     case ReplyKind::temperature:
