@@ -42,6 +42,8 @@ TEST(CommandLinePrint, ChoosesTheModeOfThePrint) {
     EXPECT_EQ(parse_command_line(with_values({"--print", "P", "--baud", edge})).action,
               Action::generate)
         << edge;
+  EXPECT_EQ(parse_command_line(with_values({"--print", "P", "--rx-buffer", "64"})).print.receive_buffer_bytes, 64u);
+  EXPECT_EQ(parse_command_line(with_values({"--print", "P"})).print.receive_buffer_bytes, 128u);
 }
 
 TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
@@ -57,6 +59,10 @@ TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
       {with_values({"--print", "P", "--baud", "299"}), "(de 300 "},
       {with_values({"--print", "P", "--baud", "4000001"}), "4000000 bauds)"},
       {with_values({"--print", "P", "--baud", "2147483647"}), "4000000 bauds)"},
+      {with_values({"--print", "P", "--rx-buffer", "16"}), "--rx-buffer"},
+      {with_values({"--print", "P", "--rx-buffer", "1e3"}), "--rx-buffer"},
+      {with_values({"--print", "P", "--rx-buffer", "70000"}), "--rx-buffer"},
+      {with_values({"--rx-buffer", "256"}), "avec --print"},
       {with_values({"--print", "P", "--send", "http://host"}), "--send"},
       {with_values({"--print", "P", "--output", "-"}), "sortie standard"},
       {with_values({"--print", "P", "--dry-run"}), "--dry-run"},
