@@ -97,6 +97,8 @@ void Session::poll_control() {
           finish_switch_off(false);
         }
         break;
+      case PrintRequest::faster:
+      case PrintRequest::slower:
       case PrintRequest::none:
         break;
     }
