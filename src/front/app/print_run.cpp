@@ -32,7 +32,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int assumed_columns = 80;
 
 // Ctrl-C and SIGTERM cancel, the session then switches the printer off;
-// a key on the terminal (with Enter on Linux) pauses and resumes.
+// on the terminal (with Enter on Linux), + and - step the speed factor and
+// any other key pauses and resumes.
 class CommandLineControl final : public printer::PrintControl {
  public:
   // |keys|: standard input is a terminal to read keys from; asked once,
@@ -44,10 +45,18 @@ class CommandLineControl final : public printer::PrintControl {
       cancelled_ = true;
       return printer::PrintRequest::cancel;
     }
-    if (cancelled_ || !keys_ || platform::take_console_key() == 0)
-      return printer::PrintRequest::none;
-    paused_ = !paused_;
-    return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+    if (cancelled_ || !keys_) return printer::PrintRequest::none;
+    switch (platform::take_console_key()) {
+      case 0:
+        return printer::PrintRequest::none;
+      case '+':
+        return printer::PrintRequest::faster;
+      case '-':
+        return printer::PrintRequest::slower;
+      default:
+        paused_ = !paused_;
+        return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+    }
   }
 
  private:
@@ -152,7 +161,7 @@ int print_file(platform::SerialPort& port, const std::string& path, bool own_fil
                                    std::to_string(options.baud) +
                                    " bauds (Ctrl-C: annuler" +
                                    (platform::console_keys_readable()
-                                        ? "; Entrée: pause et reprise)\n"_latin1
+                                        ? "; Entrée: pause et reprise; + ou -: vitesse)\n"_latin1
                                         : ")\n"));
   bool keys = platform::console_keys_readable();
   CommandLineControl control(keys);
