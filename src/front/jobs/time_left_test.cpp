@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "front/jobs/print_plan.h"
+#include "front/jobs/print_tracker.h"
 #include "summary/print_summary.h"
 #include "toolpath/generator.h"
 #include "toolpath/line_sink.h"
@@ -109,7 +110,7 @@ struct Report {
   std::uint64_t file_line;  // the last acknowledged
   bool heating_wait = false;
   bool paused = false;
-  double round_trip = 0;  // of the line acknowledged, from its sending
+  double sent_at_seconds = -1;  // of the line acknowledged (negative: not a line's ok)
 };
 
 struct PaceCase {
@@ -163,7 +164,7 @@ class PaceModel {
         block = last_move_end;
       }
       const double ok = taken + latency;
-      reports.push_back({ok, i + 1, false, false, ok - send});
+      reports.push_back({ok, i + 1, false, false, send});
       send = ok;
       if (i + 1 == pause_after) {
         reports.push_back({ok, i + 1, false, true});
@@ -195,17 +196,24 @@ TEST_P(TimeLeftAgainstAPrinter, StaysWithinATenthOfTheRealTimeFromTwoPercentOn) 
   move_seconds.back() += planner.finish().seconds - planner.planned_seconds();
   PaceModel printer(lines, move_seconds, c);
 
-  TimeLeft left(plan);
+  // Through what both screens use, as the session reports to them.
+  PrintTracker tracker(plan);
   double worst = 0;
   Report worst_at{};
   double worst_estimate = 0;
   for (const Report& report : printer.reports) {
-    left.note_round_trip(report.round_trip);
-    left.update(at(report.at_seconds), report.file_line + 1, report.heating_wait, report.paused,
-                100);
+    if (report.sent_at_seconds >= 0) {
+      tracker.exchanged(printer::Direction::sent, "N5 G1 X1*99", at(report.sent_at_seconds));
+      tracker.exchanged(printer::Direction::received, "ok", at(report.at_seconds));
+    }
+    printer::PrintProgress progress;
+    progress.file_line = report.file_line;
+    progress.heating_wait = report.heating_wait;
+    progress.paused = report.paused;
+    tracker.update(progress, at(report.at_seconds));
     if (report.heating_wait || report.paused || report.file_line < lines.size() / 50) continue;
     const double real = printer.real_left(report.at_seconds);
-    const double estimate = left.seconds_left();
+    const double estimate = tracker.status().seconds_left;
     // Minutes are what is shown: the last few are within half a minute.
     const double error = std::fabs(estimate - real) / std::max(real, 300.0);
     if (error > worst) {
