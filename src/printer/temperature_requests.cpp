@@ -24,7 +24,7 @@ void TemperatureRequests::note_capability_line(std::string_view line) {
 }
 
 std::string_view TemperatureRequests::due(TimePoint now, bool heating_wait) {
-  if (heating_wait) return {};
+  if (heating_wait || closed_) return {};
   if (auto_report_ && !auto_report_asked_) {
     auto_report_asked_ = true;
     // Its first report comes within the interval: no M105 meanwhile.
@@ -42,8 +42,10 @@ std::string_view TemperatureRequests::due(TimePoint now, bool heating_wait) {
   return "M105";
 }
 
-std::string_view TemperatureRequests::closing() const {
-  return auto_report_asked_ ? std::string_view("M155 S0") : std::string_view();
+std::string_view TemperatureRequests::take_closing() {
+  if (!auto_report_asked_ || closed_) return {};
+  closed_ = true;
+  return "M155 S0";
 }
 
 }  // namespace printer

@@ -23,8 +23,8 @@ class TemperatureRequests {
   // when no report came for a while. Nothing during a heating wait, whose
   // reports the firmware sends anyway.
   std::string_view due(TimePoint now, bool heating_wait);
-  // What stops the reports at the end of the print, or empty.
-  std::string_view closing() const;
+  // What stops the reports at the end of the print, once; else empty.
+  std::string_view take_closing();
 
   // The host asks when no report came for this long; auto-reports come
   // every 2 s (M155 S2).
@@ -33,6 +33,7 @@ class TemperatureRequests {
  private:
   bool auto_report_ = false;
   bool auto_report_asked_ = false;
+  bool closed_ = false;
   bool has_report_ = false;
   // The last report, or the last request, whichever came later.
   TimePoint last_report_{};

@@ -50,7 +50,7 @@ TEST(TemperatureRequests, AsksWhenReportsGrowOldButNeverDuringAHeatingWait) {
   // Unanswered: asked again only after as long.
   EXPECT_EQ(requests.due(start + seconds(11), false), "");
   EXPECT_EQ(requests.due(start + seconds(12), false), "M105");
-  EXPECT_EQ(requests.closing(), "");
+  EXPECT_EQ(requests.take_closing(), "");
 }
 
 TEST(TemperatureRequests, LetsAFirmwareThatCanReportByItselfDoSo) {
@@ -58,15 +58,17 @@ TEST(TemperatureRequests, LetsAFirmwareThatCanReportByItselfDoSo) {
   const TimePoint start{};
   requests.note_capability_line("Cap:AUTOREPORT_TEMP:1");
   EXPECT_TRUE(requests.reports_by_itself());
-  EXPECT_EQ(requests.closing(), "");
   EXPECT_EQ(requests.due(start, false), "M155 S2");
-  EXPECT_EQ(requests.closing(), "M155 S0");
   for (int s = 2; s <= 20; s += 2) {
     requests.note_report(start + seconds(s));
     EXPECT_EQ(requests.due(start + seconds(s + 1), false), "") << s;
   }
   // Reports that stop coming are asked for.
   EXPECT_EQ(requests.due(start + seconds(26), false), "M105");
+  // Stopped once at the end, and nothing asked after.
+  EXPECT_EQ(requests.take_closing(), "M155 S0");
+  EXPECT_EQ(requests.take_closing(), "");
+  EXPECT_EQ(requests.due(start + seconds(60), false), "");
 }
 
 }  // namespace
