@@ -4,19 +4,62 @@
 
 namespace test_support {
 
-SimulatedPrinterLink::SimulatedPrinterLink(PrinterSimulator& printer, std::size_t largest_piece)
-    : printer_(printer), largest_piece_(largest_piece) {
+SimulatedPrinterLink::SimulatedPrinterLink(PrinterSimulator& printer, std::size_t largest_piece,
+                                           std::uint64_t one_way_ms)
+    : printer_(printer), largest_piece_(largest_piece), one_way_ms_(one_way_ms) {
   printer_.open(0);
 }
 
 bool SimulatedPrinterLink::write_all(std::string_view bytes) {
   if (printer_.disconnected()) return false;
-  printer_.receive(bytes, now_ms_);
+  if (one_way_ms_ == 0) {
+    printer_.receive(bytes, now_ms_);
+  } else {
+    to_printer_.push_back({now_ms_ + one_way_ms_, std::string(bytes)});
+  }
   return true;
 }
 
+void SimulatedPrinterLink::settle() {
+  // Step through the printer's own events, so that each reply leaves at
+  // the moment it was said.
+  for (;;) {
+    std::uint64_t step = now_ms_;
+    if (!to_printer_.empty()) step = std::min(step, to_printer_.front().at_ms);
+    step = std::min(step, printer_.next_event_ms());
+    printer_.advance_to(step);
+    if (!to_printer_.empty() && to_printer_.front().at_ms <= step) {
+      printer_.receive(to_printer_.front().bytes, to_printer_.front().at_ms);
+      to_printer_.pop_front();
+    }
+    std::string said = printer_.take_output();
+    if (!said.empty()) to_host_.push_back({step + one_way_ms_, std::move(said)});
+    if (step >= now_ms_ && (to_printer_.empty() || to_printer_.front().at_ms > now_ms_)) {
+      printer_.advance_to(now_ms_);
+      said = printer_.take_output();
+      if (!said.empty()) to_host_.push_back({now_ms_ + one_way_ms_, std::move(said)});
+      return;
+    }
+  }
+}
+
+std::uint64_t SimulatedPrinterLink::next_arrival_ms() const {
+  std::uint64_t next = PrinterSimulator::never;
+  if (!to_printer_.empty()) next = to_printer_.front().at_ms;
+  if (!to_host_.empty()) next = std::min(next, to_host_.front().at_ms);
+  return next;
+}
+
 bool SimulatedPrinterLink::deliver(std::string& into) {
-  pending_ += printer_.take_output();
+  if (one_way_ms_ == 0) {
+    pending_ += printer_.take_output();
+  } else {
+    settle();
+    while (!to_host_.empty() && to_host_.front().at_ms <= now_ms_) {
+      pending_ += to_host_.front().bytes;
+      to_host_.pop_front();
+    }
+  }
   if (pending_.empty()) return false;
   std::size_t piece = pending_.size();
   if (largest_piece_ != 0) {
@@ -30,14 +73,15 @@ bool SimulatedPrinterLink::deliver(std::string& into) {
 
 printer::ReadStatus SimulatedPrinterLink::read_some(std::string& into,
                                                     std::chrono::milliseconds timeout) {
-  printer_.advance_to(now_ms_);
+  if (one_way_ms_ == 0) printer_.advance_to(now_ms_);
   if (printer_.disconnected()) return printer::ReadStatus::closed;
   if (deliver(into)) return printer::ReadStatus::data;
   const std::uint64_t deadline = now_ms_ + static_cast<std::uint64_t>(std::max<long long>(0, timeout.count()));
   while (now_ms_ < deadline) {
-    now_ms_ = std::max(now_ms_ + 1, std::min(deadline, printer_.next_event_ms()));
+    now_ms_ = std::max(now_ms_ + 1,
+                       std::min({deadline, printer_.next_event_ms(), next_arrival_ms()}));
     now_ms_ = std::min(now_ms_, deadline);
-    printer_.advance_to(now_ms_);
+    if (one_way_ms_ == 0) printer_.advance_to(now_ms_);
     if (printer_.disconnected()) return printer::ReadStatus::closed;
     if (deliver(into)) return printer::ReadStatus::data;
   }

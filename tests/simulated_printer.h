@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,10 @@ namespace test_support {
 
 class SimulatedPrinterLink final : public printer::SerialLink, public printer::PrintClock {
  public:
-  // Replies come in pieces of 1..|largest_piece| bytes (0: as they are).
-  SimulatedPrinterLink(PrinterSimulator& printer, std::size_t largest_piece = 0);
+  // Replies come in pieces of 1..|largest_piece| bytes (0: as they are);
+  // bytes take |one_way_ms| each way (0: none).
+  SimulatedPrinterLink(PrinterSimulator& printer, std::size_t largest_piece = 0,
+                       std::uint64_t one_way_ms = 0);
 
   bool write_all(std::string_view bytes) override;
   printer::ReadStatus read_some(std::string& into, std::chrono::milliseconds timeout) override;
@@ -27,10 +30,19 @@ class SimulatedPrinterLink final : public printer::SerialLink, public printer::P
   std::uint64_t now_ms() const { return now_ms_; }
 
  private:
+  struct Transit {
+    std::uint64_t at_ms;
+    std::string bytes;
+  };
   bool deliver(std::string& into);
+  // Brings the printer to |now_ms|, handing it what has arrived on the way.
+  void settle();
+  std::uint64_t next_arrival_ms() const;
 
   PrinterSimulator& printer_;
   std::size_t largest_piece_;
+  std::uint64_t one_way_ms_;
+  std::deque<Transit> to_printer_, to_host_;
   std::uint32_t seed_ = 12345;
   std::uint64_t now_ms_ = 0;
   std::string pending_;

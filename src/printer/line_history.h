@@ -15,6 +15,7 @@ struct SentLine {
   std::size_t text_begin = 0, text_length = 0;
   std::uint64_t file_line = 0;  // 0 for the host's own lines
   bool heating_wait = false;
+  std::uint64_t planned_us = 0;  // the move's own time at its feed
 
   std::string_view text() const {
     return std::string_view(framed).substr(text_begin, text_length);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -55,8 +58,19 @@ std::string digest(const std::vector<std::string>& lines, std::size_t count) {
   return sha.hex_digest();
 }
 
+// The host's own lines: line numbers, probes, and the pause's moves (their
+// feeds are none of the file's, whose moves all give F600 first).
 bool is_host_line(const std::string& command) {
-  return command.rfind("M110", 0) == 0 || command == "M105";
+  if (command.rfind("M110", 0) == 0 || command == "M105") return true;
+  for (const char* own : {"G90", "G91", "M82", "M83", "M17"})
+    if (command == own) return true;
+  if (command.rfind("G1 ", 0) != 0) return false;
+  if (command.find(' ', 3) == std::string::npos && command[3] == 'F') return true;  // "G1 F600"
+  for (const char* feed : {" F300", " F1800", " F3000"})
+    if (command.size() > std::strlen(feed) &&
+        command.compare(command.size() - std::strlen(feed), std::string::npos, feed) == 0)
+      return true;
+  return false;
 }
 
 const std::vector<std::string> switch_off = {"M104 S0", "M140 S0", "M107", "M84"};
@@ -66,13 +80,22 @@ struct Executed {
   std::vector<std::string> after;  // what the printer executed after them
 };
 
-// Splits what the printer executed, less the host's own M110 and M105,
-// into the longest prefix of the file and what follows it.
+// Splits what the printer executed, less the host's own lines between the
+// file's, into the longest prefix of the file and what follows it.
 Executed split_executed(const std::vector<std::string>& executed,
                         const std::vector<std::string>& file) {
   std::vector<std::string> commands;
-  for (const std::string& command : executed)
-    if (!is_host_line(command)) commands.push_back(command);
+  std::size_t matched = 0;
+  for (const std::string& command : executed) {
+    if (matched < file.size() && command == file[matched]) {
+      ++matched;
+    } else if (is_host_line(command)) {
+      continue;
+    } else {
+      matched = file.size();  // the file's prefix is over
+    }
+    commands.push_back(command);
+  }
   Executed result;
   while (result.file_lines < commands.size() && result.file_lines < file.size() &&
          commands[result.file_lines] == file[result.file_lines])
@@ -101,6 +124,13 @@ struct FaultCase {
   const char* told = "";  // among the messages shown during the print
   // Replies were lost for good: oks of rejected lines counted as taken.
   bool acknowledged_unexecuted = false;
+  std::uint64_t one_way_ms = 0;  // the link's latency each way
+  // The printer asks several times for one line that was sent once: the
+  // host cannot tell, and its copies may overflow the receive buffer.
+  bool copies_may_overflow = false;
+  // The longest time between two lines sent once the heating is over
+  // (0: not checked): how long the fault made the host stand still.
+  std::uint64_t standstill_under_ms = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const FaultCase& c) { return out << c.name; }
@@ -126,7 +156,7 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
   printer::PrintTimings timings;
   c.setup(settings, timings);
   PrinterSimulator simulator(settings);
-  test_support::SimulatedPrinterLink link(simulator, 7);
+  test_support::SimulatedPrinterLink link(simulator, 7, c.one_way_ms);
   test_support::RecordingObserver observer(link);
   ScriptedControl control(observer, link, c.steps);
   const printer::PortLabel port{"/dev/ttyUSB0", 115200};
@@ -158,21 +188,34 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_GE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line);
     EXPECT_LE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line + 1);
   }
+  if (!c.copies_may_overflow) EXPECT_EQ(simulator.lost_bytes(), 0u);
+  if (c.standstill_under_ms != 0) {
+    std::uint64_t longest = 0;
+    for (std::size_t i = 200; i < observer.sent_at_ms.size(); ++i)
+      longest = std::max(longest, observer.sent_at_ms[i] - observer.sent_at_ms[i - 1]);
+    EXPECT_LT(longest, c.standstill_under_ms);
+  }
   if (c.told[0] != '\0') {
     bool told = false;
     for (const std::string& m : observer.messages) told = told || m.find(c.told) != std::string::npos;
     EXPECT_TRUE(told) << c.told;
   }
-  // No line goes out between a pause and the resume that follows it.
+  // No line of the file goes out between a pause and the resume that
+  // follows it.
   for (std::size_t step = 0; step + 1 < c.steps.size(); ++step) {
     if (c.steps[step].request != PrintRequest::pause ||
         c.steps[step + 1].request != PrintRequest::resume)
       continue;
     ASSERT_GT(control.done_at_ms.size(), step + 1);
     const std::uint64_t paused = control.done_at_ms[step], resumed = control.done_at_ms[step + 1];
-    for (std::size_t i = 0; i < observer.sent_at_ms.size(); ++i)
-      EXPECT_FALSE(observer.sent_at_ms[i] > paused && observer.sent_at_ms[i] < resumed)
-          << observer.sent[i] << " sent during the pause";
+    for (std::size_t i = 0; i < observer.sent_at_ms.size(); ++i) {
+      const std::string& sent = observer.sent[i];
+      const std::size_t space = sent.find(' ');
+      const std::string text = sent.substr(space + 1, sent.rfind('*') - space - 1);
+      EXPECT_FALSE(observer.sent_at_ms[i] > paused && observer.sent_at_ms[i] < resumed &&
+                   !is_host_line(text))
+          << sent << " sent during the pause";
+    }
   }
   std::vector<std::string> expected_tail;
   if (c.tail == Tail::heating_break) expected_tail.push_back("M108");
@@ -188,6 +231,14 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
 
 constexpr std::uint64_t minute_ms = 60 * 1000;
 
+// A firmware with ADVANCED_OK, the planner of most boards, moves at their
+// feed.
+void in_flight(SimulatorSettings& s, printer::PrintTimings&) {
+  s.advanced_ok = true;
+  s.planner_moves = 16;
+  s.line_ms = 0;
+}
+
 const FaultCase fault_cases[] = {
     {.name = "clean", .result = PrintResult::printed},
     {.name = "board_without_reset",
@@ -198,7 +249,8 @@ const FaultCase fault_cases[] = {
      .result = PrintResult::printed},
     {.name = "corrupted_byte",
      .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.corrupt_line = 500; },
-     .result = PrintResult::printed},
+     .result = PrintResult::printed,
+     .standstill_under_ms = 1000},
     {.name = "resend_several_lines_back",
      .setup =
          [](SimulatorSettings& s, printer::PrintTimings&) {
@@ -208,7 +260,8 @@ const FaultCase fault_cases[] = {
      .result = PrintResult::printed},
     {.name = "lost_ok",
      .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.lost_ok_line = 900; },
-     .result = PrintResult::printed},
+     .result = PrintResult::printed,
+     .standstill_under_ms = 5000},
     {.name = "lost_ok_seen_by_wait",
      .setup =
          [](SimulatorSettings& s, printer::PrintTimings&) {
@@ -219,7 +272,8 @@ const FaultCase fault_cases[] = {
     {.name = "burst_of_resend_requests",
      .setup = [](SimulatorSettings& s,
                  printer::PrintTimings&) { s.faults.resend_burst_line = 1100; },
-     .result = PrintResult::printed},
+     .result = PrintResult::printed,
+     .copies_may_overflow = true},
     {.name = "corrupted_replies",
      .setup = [](SimulatorSettings& s,
                  printer::PrintTimings&) { s.faults.garbage_reply_line = 1300; },
@@ -244,6 +298,102 @@ const FaultCase fault_cases[] = {
            s.faults.resend_back_line = 2000;
          },
      .result = PrintResult::printed},
+    {.name = "stray_request_for_a_line_taken",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.stray_request_line = 1500; },
+     .result = PrintResult::printed,
+     .standstill_under_ms = 1000},
+    {.name = "stray_request_for_the_line_before",
+     .setup =
+         [](SimulatorSettings& s, printer::PrintTimings&) {
+           s.faults.stray_request_line = 1500;
+           s.faults.stray_request_back = 1;
+         },
+     .result = PrintResult::printed,
+     .standstill_under_ms = 5000},
+    {.name = "request_said_twice",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.doubled_request_line = 1500; },
+     .result = PrintResult::printed,
+     .standstill_under_ms = 5000},
+    // Several lines in flight: every fault again behind a link of 4 ms
+    // each way, with a planner.
+    {.name = "in_flight_clean",
+     .setup = in_flight,
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_corrupted_byte",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.corrupt_line = 500;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 1000},
+    {.name = "in_flight_resend_several_lines_back",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.resend_back_line = 700;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_lost_ok",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.lost_ok_line = 900;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 5000},
+    {.name = "in_flight_burst_of_requests",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.resend_burst_line = 1100;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_corrupted_replies",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.garbage_reply_line = 1300;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_stray_request",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.stray_request_line = 1500;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 5000},
+    {.name = "in_flight_request_said_twice",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.faults.doubled_request_line = 1500;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4,
+     .standstill_under_ms = 5000},
+    {.name = "in_flight_small_receive_buffer",
+     .setup = [](SimulatorSettings& s, printer::PrintTimings& t) {
+       in_flight(s, t);
+       s.receive_buffer = t.receive_buffer_bytes = 64;
+     },
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_pause_mid_layer",
+     .setup = in_flight,
+     .steps = {{.request = PrintRequest::pause, .after_acknowledged = 3000},
+               {.request = PrintRequest::resume, .after_ms = 2 * minute_ms}},
+     .result = PrintResult::printed,
+     .one_way_ms = 4},
+    {.name = "in_flight_cancel_mid_layer",
+     .setup = in_flight,
+     .steps = {{.request = PrintRequest::cancel, .after_acknowledged = 5000}},
+     .result = PrintResult::cancelled,
+     .message_part = "annulée à la ligne"_latin1,
+     .tail = Tail::switch_off,
+     .switched_off = true,
+     .one_way_ms = 4},
     {.name = "reset_mid_print",
      .setup = [](SimulatorSettings& s, printer::PrintTimings&) { s.faults.reset_line = 3000; },
      .result = PrintResult::failed,
@@ -414,7 +564,7 @@ TEST(PrintRules, RequestsThatCameBeforeOurResendAreOneRequest) {
   EXPECT_EQ(run.observer.sent.size(), 300u + 2);
 }
 
-TEST(PrintRules, ALostOkIsRecoveredByANumberedM105AfterTheSilence) {
+TEST(PrintRules, ALostOkIsRecoveredByANumberedM105WithinFiveSeconds) {
   SimulatorSettings settings = instant();
   settings.faults.lost_ok_line = 100;
   SmallRun run(settings);
@@ -423,7 +573,24 @@ TEST(PrintRules, ALostOkIsRecoveredByANumberedM105AfterTheSilence) {
   std::size_t probe = 0;
   while (run.observer.sent[probe].find("M105") == std::string::npos) ++probe;
   EXPECT_EQ(run.observer.sent[probe].rfind("N101 M105*", 0), 0u) << run.observer.sent[probe];
-  EXPECT_EQ(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 30000u);
+  EXPECT_LT(run.observer.sent_at_ms[probe] - run.observer.sent_at_ms[probe - 1], 5000u);
+}
+
+TEST(PrintRules, APrinterGoneSilentIsNamedWithinAMinute) {
+  SimulatorSettings settings = instant();
+  settings.faults.silent_line = 100;
+  SmallRun run(settings);
+  const printer::PrintOutcome outcome = run.run();
+  EXPECT_EQ(outcome.result, PrintResult::failed);
+  EXPECT_NE(outcome.message.find("ne répond plus"_latin1), std::string::npos) << outcome.message;
+  // The switch-off's first line says when the printer was given up.
+  std::size_t last_line = 0, switch_off = 0;
+  for (std::size_t i = 0; i < run.observer.sent.size(); ++i) {
+    if (run.observer.sent[i].rfind("N100 ", 0) == 0) last_line = i;
+    if (i > 0 && switch_off == 0 && run.observer.sent[i].find("M110") != std::string::npos) switch_off = i;
+  }
+  ASSERT_GT(switch_off, last_line);
+  EXPECT_LT(run.observer.sent_at_ms[switch_off] - run.observer.sent_at_ms[last_line], 60000u);
 }
 
 TEST(PrintRules, WaitWithALineUnacknowledgedRecoversAtOnce) {
@@ -500,6 +667,132 @@ TEST(PrintRules, ALostOkInTheSwitchOffIsConfirmedByTheNextOneOnly) {
     EXPECT_EQ(executed.file_lines, 100u);
     EXPECT_EQ(executed.after, switch_off);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A print of |lines| written for the case, against |settings|.
+struct LinesRun {
+  LinesRun(const SimulatorSettings& settings, std::vector<ScriptedControl::Step> steps,
+           std::uint64_t one_way_ms = 0)
+      : simulator(settings), link(simulator, 0, one_way_ms), observer(link),
+        control(observer, link, std::move(steps)) {}
+
+  printer::PrintOutcome run(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    test_support::write_file(dir.file("lines.g"), bytes);
+    std::string error;
+    EXPECT_TRUE(source.open(dir.file("lines.g"), printer::LineRules::verbatim, error)) << error;
+    return printer::run_print(link, source, control, observer, timings, link, {"COM3", 250000});
+  }
+
+  // The position after each of the file's lines, the host's own left out.
+  std::vector<test_support::SimulatedPosition> file_positions(const std::vector<std::string>& lines) const {
+    std::vector<test_support::SimulatedPosition> out;
+    std::size_t next = 0;
+    const auto& executed = simulator.executed();
+    for (std::size_t i = 0; i < executed.size(); ++i) {
+      if (next < lines.size() && executed[i] == lines[next]) {
+        out.push_back(simulator.positions()[i]);
+        ++next;
+      }
+    }
+    return out;
+  }
+
+  test_support::TempDir dir;
+  printer::FileLines source;
+  printer::PrintTimings timings;
+  PrinterSimulator simulator;
+  test_support::SimulatedPrinterLink link;
+  test_support::RecordingObserver observer;
+  ScriptedControl control;
+};
+
+std::string coordinate(double value) {
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value,
+                                           std::chars_format::fixed, 3).ptr);
+}
+
+// Moves over a layer at 0.3 mm, in the modes |modes| set, the feed given
+// on every other line.
+std::vector<std::string> layer_lines(const std::vector<std::string>& modes, bool relative) {
+  std::vector<std::string> lines = {"G28", "G90", "G1 F600 X10.000 Y10.000 Z0.300"};
+  lines.insert(lines.end(), modes.begin(), modes.end());
+  for (int i = 1; i <= 200; ++i) {
+    const std::string e = relative ? "0.020" : coordinate(0.02 * i);
+    const std::string x = relative ? "0.500" : coordinate(10 + 0.5 * i);
+    // Every other line leaves the feed as it was.
+    lines.push_back(std::string(i % 2 ? "G1 F900" : "G1") + " X" + x + " E" + e);
+  }
+  return lines;
+}
+
+TEST(PrintPause, ParksOffThePartAndComesBackToWhereTheFileLeftThePrinter) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> modes;
+    bool relative;
+  } const cases[] = {
+      {"absolute", {}, false},
+      {"relative extrusion", {"M83"}, false},
+      {"relative moves", {"G91"}, true},
+  };
+  constexpr std::uint64_t minute_ms = 60 * 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> lines = layer_lines(c.modes, c.relative);
+    SimulatorSettings settings = instant();
+    settings.planner_moves = 16;
+    settings.motor_idle_ms = 2 * minute_ms;
+    LinesRun straight(settings, {});
+    ASSERT_EQ(straight.run(lines).result, PrintResult::printed);
+    LinesRun paused(settings, {{.request = PrintRequest::pause, .after_acknowledged = 100},
+                               {.request = PrintRequest::resume, .after_ms = 5 * minute_ms}});
+    ASSERT_EQ(paused.run(lines).result, PrintResult::printed);
+
+    // Every line of the file finds the printer as it would have without
+    // the pause: position, extruder, feed and modes.
+    const auto expected = straight.file_positions(lines);
+    const auto got = paused.file_positions(lines);
+    ASSERT_EQ(got.size(), lines.size());
+    ASSERT_EQ(expected.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      ASSERT_EQ(got[i], expected[i]) << "after file line " << i + 1 << ": " << lines[i];
+
+    // In between: lifted, never lower than the part, motors kept on.
+    const auto& executed = paused.simulator.executed();
+    const auto& positions = paused.simulator.positions();
+    std::size_t file_seen = 0, own = 0;
+    double part_z = 0;
+    for (std::size_t i = 0; i < executed.size(); ++i) {
+      if (file_seen < lines.size() && executed[i] == lines[file_seen]) {
+        ++file_seen;
+        part_z = positions[i].z;
+        continue;
+      }
+      if (file_seen < 3) continue;  // the numbering at the start
+      ++own;
+      EXPECT_GE(positions[i].z, part_z) << executed[i];
+    }
+    EXPECT_GT(own, 5u);
+    EXPECT_FALSE(paused.simulator.motors_timed_out());
+    EXPECT_NE(std::find(executed.begin(), executed.end(), "G1 Z2.300 F300"), executed.end());
+  }
+}
+
+TEST(PrintPause, BeforeTheFirstMoveOnlyStopsSending) {
+  const std::vector<std::string> lines = layer_lines({}, false);
+  LinesRun run(instant(), {{.request = PrintRequest::pause, .after_acknowledged = 1},
+                           {.request = PrintRequest::resume, .after_ms = 10000}});
+  ASSERT_EQ(run.run(lines).result, PrintResult::printed);
+  for (const std::string& command : run.simulator.executed())
+    EXPECT_TRUE(command.rfind("M110", 0) == 0 || std::find(lines.begin(), lines.end(), command) != lines.end())
+        << command;
 }
 
 }  // namespace

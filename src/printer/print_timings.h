@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstddef>
 
-// Every wait of the session, so that tests can shorten them. The defaults
-// are what boards of this kind need.
+// Every wait and limit of the session, so that tests can change them. The
+// defaults are what boards of this kind need.
 namespace printer {
 
 struct PrintTimings {
@@ -16,10 +16,18 @@ struct PrintTimings {
   // included), the printer does not answer.
   ms probe_interval{2000};
   ms probe_total{10000};
-  // No acknowledgement for this long outside a heating wait: send M105.
+  // No acknowledgement for this long in a heating wait (its temperature
+  // lines count as answers): send M105.
   ms silence{30000};
-  // That many M105 in a row without an answer: the printer is gone.
+  // Elsewhere the printer answers each line at once, says busy this often
+  // while a command holds it, or is running the moves it has taken: a
+  // silence longer than both, by this margin, is a lost answer.
+  ms keepalive{2000};
+  ms silence_margin{1500};
+  // That many M105 in a row without an answer, and nothing heard for this
+  // long: the printer is gone.
   int silence_tries = 5;
+  ms gone_silent{45000};
   // That many resend requests in a row for one line: the link is too bad.
   int resend_failures = 10;
   // Lines kept for resend requests; at least 1,000.
@@ -33,6 +41,12 @@ struct PrintTimings {
   // The longest wait on the port while nothing is due, so that the control
   // is polled even where the port cannot be woken.
   ms control_poll{1000};
+  // The board's receive buffer: bytes beyond it are lost, so the lines in
+  // flight stay under it by a byte.
+  std::size_t receive_buffer_bytes = 128;
+  // While paused, a command this often keeps the motors from the idle
+  // timeout that would lose their position.
+  ms motors_keepalive{30000};
 };
 
 }  // namespace printer

@@ -41,6 +41,16 @@ bool read_request_number(std::string_view rest, std::uint64_t& number) {
   return error == std::errc{} && end == rest.data() + rest.size();
 }
 
+// "15 B3" and nothing after but blanks.
+bool read_room(std::string_view rest, std::uint64_t& planner, std::uint64_t& buffer) {
+  const char* const last = rest.data() + rest.size();
+  const auto [p_end, p_error] = std::from_chars(rest.data(), last, planner);
+  if (p_error != std::errc{} || p_end == rest.data()) return false;
+  const std::string_view after = trimmed(std::string_view(p_end, static_cast<std::size_t>(last - p_end)));
+  if (!starts_with(after, "B")) return false;
+  return read_request_number(after.substr(1), buffer);
+}
+
 bool read_number_after(std::string_view line, std::string_view key, double& value) {
   const std::size_t at = line.find(key);
   if (at == std::string_view::npos) return false;
@@ -99,7 +109,7 @@ PrinterReply read_reply(std::string_view raw) {
   const std::string_view line = trimmed(raw);
   if (starts_with(line, "ok")) {
     reply.kind = ReplyKind::ok;
-    // ADVANCED_OK names the line: "ok N12 P15 B3".
+    // ADVANCED_OK names the line and the room left: "ok N12 P15 B3".
     std::string_view rest = trimmed(line.substr(2));
     if (starts_with(rest, "N")) {
       rest.remove_prefix(1);
@@ -107,6 +117,13 @@ PrinterReply read_reply(std::string_view raw) {
           std::from_chars(rest.data(), rest.data() + rest.size(), reply.number);
       reply.has_number = error == std::errc{} && end != rest.data() &&
                          (end == rest.data() + rest.size() || *end == ' ');
+      rest = reply.has_number ? trimmed(rest.substr(static_cast<std::size_t>(end - rest.data()))) : "";
+    }
+    std::uint64_t planner = 0, buffer = 0;
+    if (starts_with(rest, "P") && read_room(rest.substr(1), planner, buffer)) {
+      reply.has_room = true;
+      reply.planner_free = planner;
+      reply.buffer_free = buffer;
     }
     reply.has_temperatures = read_temperatures(line, reply.temperatures);
     return reply;

@@ -29,6 +29,10 @@ struct PrinterReply {
   std::uint64_t number = 0;
   bool has_temperatures = false;
   Temperatures temperatures;
+  // ADVANCED_OK's free room at the moment of the ok: command buffer slots
+  // (B) and planner blocks (P), only when both are well-formed.
+  bool has_room = false;
+  std::uint64_t buffer_free = 0, planner_free = 0;
 };
 
 PrinterReply read_reply(std::string_view line);

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "printer/line_history.h"
+#include "printer/move_tracker.h"
 #include "printer/print_session.h"
 #include "printer/printer_reply.h"
 
@@ -33,6 +35,24 @@ class Session {
   std::uint64_t outstanding() const { return send_pos_ > acked_ ? send_pos_ - 1 - acked_ : 0; }
   bool in_heating_wait() const;
   void life() { last_life_ = clock_.now(); }
+  void heard() { last_heard_ = last_life_ = clock_.now(); }
+
+  // The host's own lines, outside the file (parking, reports, the speed
+  // factor): each goes in order before the file's next line, numbered and
+  // resent like the file's, never counted as one of its lines. They go
+  // during a pause too.
+  void send_own_line(std::string text);
+
+  // Whether a line of |framed_bytes| may go now: one line in flight, or
+  // with the firmware's free room in its oks as many as its command buffer
+  // takes and their bytes under its receive buffer.
+  bool may_send(std::size_t framed_bytes) const;
+  std::size_t bytes_in_flight() const;
+  // How long a silence the printer's state explains.
+  std::chrono::milliseconds silence_allowed() const;
+  void park();
+  void unpark();
+  void keep_motors_on();
 
   void new_line(std::string_view text, std::uint64_t file_line);
   void write_line(std::uint64_t number);
@@ -78,6 +98,17 @@ class Session {
   std::uint64_t send_pos_ = 0;
   std::uint64_t acked_ = 0;
   std::uint64_t in_flight_allowed_ = 1;
+  std::deque<std::string> own_lines_;
+  // The file's next line, read and waiting for room in flight.
+  bool held_ = false;
+  std::string held_text_;
+  std::uint64_t held_file_line_ = 0;
+  // From the last ok of the form "ok N<n> P<planner> B<buffer>": the free
+  // command slots it gave, and the lines sent since.
+  bool advanced_ok_ = false;
+  std::uint64_t buffer_free_ = 0;
+  std::uint64_t sent_since_ok_ = 0;
+  MoveTracker tracker_;
 
   TimePoint start_deadline_{}, next_probe_{};
   bool sync_written_ = false;
@@ -87,6 +118,22 @@ class Session {
   bool resend_sent_ = false;
   std::uint64_t resend_target_ = 0;
   int resend_failures_ = 0;
+  // Lines that were in flight behind the one asked for: the firmware
+  // refuses each with the same request, which is then no new one.
+  std::uint64_t stale_requests_ = 0;
+  // Every write the printer has not answered yet, oldest first: an ok
+  // answers one, "ok N<n>" every write up to n's first. Their bytes may
+  // still stand in its receive buffer, whatever a resend request rewound.
+  // Lines it drops unanswered (a flush after an error, a repeat) stay
+  // until every line is acknowledged.
+  struct Write {
+    std::uint64_t number;
+    std::size_t bytes;
+  };
+  std::deque<Write> writes_;
+  std::size_t write_bytes_ = 0;
+  void answer_writes(const PrinterReply& reply);
+  void forget_writes();
   // Each resend request is followed by an ok that stands for the rejected
   // line, not for a good one.
   int slot_oks_owed_ = 0;
@@ -98,6 +145,17 @@ class Session {
   bool probe_outstanding_ = false;
   int silence_tries_ = 0;
   TimePoint last_life_{}, last_recovery_{};
+  // The printer's last reply of any kind (our writes aside).
+  TimePoint last_heard_{};
+  bool keepalive_seen_ = false;
+
+  // A pause parks the nozzle once the lines in flight are taken.
+  enum class Park { none, wanted, parked };
+  Park park_ = Park::none;
+  double parked_z_ = 0;
+  AxisValue parked_x_, parked_y_, parked_feed_;
+  bool parked_relative_moves_ = false, parked_relative_e_ = false;
+  TimePoint next_motors_keepalive_{};
 
   PrintProgress progress_;
   bool source_done_ = false;

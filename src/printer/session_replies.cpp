@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "printer/line_frame.h"
 #include "printer/print_messages.h"
 
 // What the printer says: acknowledgements, resend requests, reports.
@@ -56,10 +57,11 @@ void Session::on_line(std::string_view line) {
       life();
       break;
     case ReplyKind::busy:
-      life();
+      keepalive_seen_ = true;
+      heard();
       break;
     case ReplyKind::temperature:
-      if (in_heating_wait()) life();
+      if (in_heating_wait()) heard();
       report_progress();
       break;
     case ReplyKind::wait:
@@ -97,7 +99,13 @@ void Session::on_line(std::string_view line) {
 }
 
 void Session::on_ok(const PrinterReply& reply) {
+  // Only an ok that takes a line is progress (acknowledge_up_to).
   life();
+  answer_writes(reply);
+  // The room an ok gives holds until the next: one without it gives none.
+  sent_since_ok_ = 0;
+  buffer_free_ = reply.has_room ? reply.buffer_free : 0;
+  if (reply.has_room) advanced_ok_ = true;
   if (stage_ == Stage::starting) {
     if (!sync_written_) return;
     if (slot_oks_owed_ > 0) {
@@ -112,16 +120,22 @@ void Session::on_ok(const PrinterReply& reply) {
     report_progress();
     return;
   }
+  if (reply.has_number && reply.number > acked_ && reply.number < next_number_ &&
+      history_.find(reply.number) != nullptr) {
+    // The firmware takes numbers only in order: it has every line up to
+    // the one it names, whatever was asked or rewound since.
+    slot_oks_owed_ = 0;
+    if (send_pos_ <= reply.number) send_pos_ = reply.number + 1;
+    acknowledge_up_to(reply.number);
+    return;
+  }
   if (slot_oks_owed_ > 0) {
     --slot_oks_owed_;
     return;
   }
   if (outstanding() == 0) return;
   std::uint64_t up_to = acked_ + 1;
-  if (reply.has_number && reply.number > acked_ && reply.number < send_pos_)
-    up_to = reply.number;
-  else if (probe_outstanding_)
-    up_to = send_pos_ - 1;
+  if (probe_outstanding_) up_to = send_pos_ - 1;
   acknowledge_up_to(up_to);
 }
 
@@ -133,12 +147,19 @@ void Session::acknowledge_up_to(std::uint64_t number) {
     progress_.file_line = line->file_line;
     progress_.text = line->text();
   }
-  if (number > acked_) silence_tries_ = 0;
+  if (number > acked_) {
+    silence_tries_ = 0;
+    heard();
+  }
   acked_ = number;
   if (acked_ + 1 >= send_pos_) probe_outstanding_ = false;
+  // Every line numbered so far is taken: what is left unanswered was
+  // dropped.
+  if (acked_ + 1 >= next_number_) forget_writes();
   if (resend_active_ && acked_ >= resend_target_) {
     resend_active_ = false;
     resend_failures_ = 0;
+    stale_requests_ = 0;
   }
   if (interrupting_heating_ && !in_heating_wait()) {
     // The wait is over: one line in flight again.
@@ -188,11 +209,30 @@ void Session::on_resend(std::uint64_t number) {
     }
     number = switch_off_sync_;
   }
+  if (number == next_number_ && number > 0 && outstanding() + (next_number_ - send_pos_) > 0) {
+    // One past the highest line sent: every line was taken, and the
+    // request only names the next; any rewind is over.
+    heard();
+    resend_active_ = false;
+    resend_failures_ = 0;
+    stale_requests_ = 0;
+    forget_writes();
+    probe_outstanding_ = false;
+    send_pos_ = next_number_;
+    acknowledge_up_to(number - 1);
+    return;
+  }
   // A request for a line never sent, or no longer kept, is a corrupted
   // reply: the silence rule recovers.
   if (number == 0 || number >= next_number_ || history_.find(number) == nullptr) return;
-  life();
+  heard();
   if (resend_active_ && number == resend_target_) {
+    // The lines in flight behind the one asked for are refused in turn,
+    // each with the same request: expected, and no new one.
+    if (stale_requests_ > 0) {
+      --stale_requests_;
+      return;
+    }
     // Asked again before our resend went out: the same request.
     if (!resend_sent_) return;
     ++resend_failures_;
@@ -201,6 +241,10 @@ void Session::on_resend(std::uint64_t number) {
     resend_target_ = number;
     resend_failures_ = 1;
   }
+  // The request answers the oldest write; every later one but a copy of
+  // the line asked for will be refused in turn.
+  stale_requests_ = 0;
+  for (std::size_t i = 1; i < writes_.size(); ++i) stale_requests_ += writes_[i].number != number;
   resend_sent_ = false;
   probe_outstanding_ = false;
   roll_back_to(number - 1);
@@ -213,7 +257,8 @@ void Session::on_resend(std::uint64_t number) {
 
 void Session::recover() {
   last_recovery_ = clock_.now();
-  if (silence_tries_ >= timings_.silence_tries) {
+  if (silence_tries_ >= timings_.silence_tries &&
+      clock_.now() - last_heard_ >= timings_.gone_silent) {
     // Nothing answers the lines in flight: the switch-off does not wait
     // for them.
     note_stop_position();
@@ -224,15 +269,20 @@ void Session::recover() {
   }
   ++silence_tries_;
   slot_oks_owed_ = 0;
+  stale_requests_ = 0;
   probe_outstanding_ = true;
-  // The next number in order: the firmware takes it, or asks for what it
-  // misses; either way the stream converges.
-  if (send_pos_ < next_number_) {
-    write_line(send_pos_);
-    ++send_pos_;
-  } else {
-    new_line("M105", 0);
+  // A number never sent: the firmware takes it, or asks for what it
+  // misses; either way the stream converges. (The same number again would
+  // be dropped without an answer.)
+  send_pos_ = next_number_;
+  // A probe is a line in flight like any: past the receive buffer's room
+  // it would be lost, and the try is counted all the same.
+  const std::size_t probe = framed_length_at_most(next_number_, 4) + 1;
+  if (outstanding() > 0 && bytes_in_flight() + probe > timings_.receive_buffer_bytes - 1) {
+    life();
+    return;
   }
+  new_line("M105", 0);
 }
 
 }  // namespace printer::session

@@ -11,7 +11,9 @@ void Session::note_stop_position() {
   if (stop_noted_) return;
   stop_noted_ = true;
   outcome_.stopped_at_file_line = 0;
-  for (std::uint64_t n = acked_ + 1; n < next_number_; ++n) {
+  // With several lines in flight the printer may still take them all: the
+  // print stops at the last.
+  for (std::uint64_t n = next_number_; n-- > acked_ + 1;) {
     const SentLine* line = history_.find(n);
     if (line != nullptr && line->file_line != 0) {
       outcome_.stopped_at_file_line = line->file_line;
@@ -56,6 +58,11 @@ void Session::begin_switch_off(PrintResult result, std::string message) {
   observer_.message(switching_off_text());
   stage_ = Stage::switching_off;
   progress_.paused = false;
+  // A parked nozzle stays up: the switch-off follows at once, whatever
+  // the printer left unanswered.
+  own_lines_.clear();
+  forget_writes();
+  park_ = Park::none;
   switch_off_commands_.clear();
   switch_off_next_ = 0;
   switch_off_first_ = next_number_;

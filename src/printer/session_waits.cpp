@@ -7,6 +7,27 @@
 // Deadlines, the user's requests and progress.
 namespace printer::session {
 
+namespace {
+
+// The lines before the last acknowledged one whose moves the printer may
+// still be running: its planner holds 16 on most boards, some hold 32.
+constexpr std::uint64_t planner_lines = 32;
+
+}  // namespace
+
+std::chrono::milliseconds Session::silence_allowed() const {
+  using std::chrono::milliseconds;
+  if (in_heating_wait()) return timings_.silence;
+  std::uint64_t queued_us = 0;
+  const std::uint64_t first = acked_ > planner_lines ? acked_ - planner_lines + 1 : 1;
+  for (std::uint64_t n = first; n < send_pos_; ++n)
+    if (const SentLine* line = history_.find(n)) queued_us += line->planned_us;
+  // Twice the moves' time at their feed: acceleration and a slower speed
+  // factor make them longer.
+  const milliseconds queued(2 * queued_us / 1000);
+  return std::max(timings_.keepalive, queued) + timings_.silence_margin;
+}
+
 void Session::check_deadlines() {
   const TimePoint now = clock_.now();
   switch (stage_) {
@@ -20,8 +41,10 @@ void Session::check_deadlines() {
       }
       break;
     case Stage::printing:
-      if ((outstanding() > 0 || slot_oks_owed_ > 0) && now - last_life_ >= timings_.silence)
+      if ((outstanding() > 0 || slot_oks_owed_ > 0 || !writes_.empty()) &&
+          now - last_life_ >= silence_allowed())
         recover();
+      if (park_ == Park::parked && progress_.paused && now >= next_motors_keepalive_) keep_motors_on();
       break;
     case Stage::switching_off:
       if (interrupting_heating_ && !heating_told_ && now >= heating_grace_end_) {
@@ -58,8 +81,10 @@ TimePoint Session::next_deadline() const {
       deadline = std::min({deadline, start_deadline_, next_probe_});
       break;
     case Stage::printing:
-      if (outstanding() > 0 || slot_oks_owed_ > 0)
-        deadline = std::min(deadline, last_life_ + timings_.silence);
+      if (outstanding() > 0 || slot_oks_owed_ > 0 || !writes_.empty())
+        deadline = std::min(deadline, last_life_ + silence_allowed());
+      if (park_ == Park::parked && progress_.paused)
+        deadline = std::min(deadline, next_motors_keepalive_);
       break;
     case Stage::switching_off:
       if (interrupting_heating_ && !heating_told_) deadline = std::min(deadline, heating_grace_end_);
@@ -82,6 +107,9 @@ void Session::poll_control() {
         const bool paused = request == PrintRequest::pause;
         if (stage_ != Stage::switching_off && progress_.paused != paused) {
           progress_.paused = paused;
+          if (paused && stage_ == Stage::printing && park_ == Park::none) park_ = Park::wanted;
+          if (!paused && park_ == Park::wanted) park_ = Park::none;
+          if (!paused && park_ == Park::parked) unpark();
           report_progress();
         }
         break;
