@@ -127,6 +127,8 @@ void Session::poll_control() {
         break;
       case PrintRequest::faster:
       case PrintRequest::slower:
+        change_speed(request);
+        break;
       case PrintRequest::none:
         break;
     }

@@ -32,8 +32,10 @@ std::string_view TemperatureRequests::due(TimePoint now, bool heating_wait) {
     return "M155 S2";
   }
   if (!has_report_) {
+    // The first look: the firmware's answer to M115, or its first report,
+    // comes within the wait.
     note_report(now);
-    return "M105";
+    return {};
   }
   if (now - last_report_ < stale_after) return {};
   // Counted from the request, so that a printer that never answers it is

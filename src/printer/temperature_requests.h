@@ -20,8 +20,8 @@ class TemperatureRequests {
   void note_report(TimePoint now) { last_report_ = now; has_report_ = true; }
 
   // What to send now, or empty: the auto-report's request once, else M105
-  // when no report came for a while. Nothing during a heating wait, whose
-  // reports the firmware sends anyway.
+  // when no report came for a while (counted from the first look).
+  // Nothing during a heating wait, whose reports the firmware sends anyway.
   std::string_view due(TimePoint now, bool heating_wait);
   // What stops the reports at the end of the print, once; else empty.
   std::string_view take_closing();

@@ -41,8 +41,10 @@ TEST(TemperatureRequests, AsksWhenReportsGrowOldButNeverDuringAHeatingWait) {
   const TimePoint start{};
   requests.note_capability_line("Cap:EEPROM:1");
   EXPECT_EQ(requests.due(start, true), "");
-  EXPECT_EQ(requests.due(start, false), "M105");
-  EXPECT_EQ(requests.due(start + seconds(1), false), "");
+  EXPECT_EQ(requests.due(start, false), "");
+  EXPECT_EQ(requests.due(start + seconds(4), false), "");
+  EXPECT_EQ(requests.due(start + seconds(5), false), "M105");
+  EXPECT_EQ(requests.due(start + seconds(6), false), "");
   requests.note_report(start + seconds(2));
   EXPECT_EQ(requests.due(start + seconds(6), false), "");
   EXPECT_EQ(requests.due(start + seconds(7), true), "");
