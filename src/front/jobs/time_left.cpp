@@ -14,6 +14,9 @@ double sum(const PrintPlan::ByClass& values) {
 // Lines that cost no more than this times the round trip wait on the link.
 constexpr double same_cost = 1.1;
 
+// What the firmware's planner and command buffer hold, by default.
+constexpr std::uint64_t queued_lines = 16 + 4;
+
 }  // namespace
 
 void TimeLeft::update(TimePoint now, std::uint64_t next_file_line, bool heating_wait, bool paused,
@@ -21,11 +24,18 @@ void TimeLeft::update(TimePoint now, std::uint64_t next_file_line, bool heating_
   PrintPlan::Stretch stretch;
   plan_.add_between(last_line_, next_file_line, stretch);
   // A stretch counts when it prints at both ends, once the moves have
-  // begun; lines asked for again take back what they had added.
+  // begun and the printer's queue has filled since the start, a heating
+  // wait or a pause: until then, lines are taken faster than they run, or
+  // wait on moves taken before. Lines asked for again take back what they
+  // had added.
   const bool counts = !heating_wait && !paused;
+  if (!counts || !reported_) settling_lines_ = queued_lines;
   // The factor a line was acknowledged at is the one it ran at.
   factor_ = speed_percent > 0 ? speed_percent / 100.0 : 1.0;
-  if (reported_ && last_counts_ && counts && sum(done_.seconds) > 0 &&
+  const bool settled = settling_lines_ == 0;
+  if (counts && next_file_line > last_line_)
+    settling_lines_ -= std::min(settling_lines_, next_file_line - last_line_);
+  if (reported_ && last_counts_ && counts && settled && sum(done_.seconds) > 0 &&
       next_file_line >= last_line_) {
     const double real = std::chrono::duration<double>(now - last_time_).count();
     const double planned = sum(stretch.seconds);

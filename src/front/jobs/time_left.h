@@ -51,6 +51,7 @@ class TimeLeft {
   PrintPlan::ByClass planned_{};
   PrintPlan::ByClass lines_{};
   double round_trip_seconds_ = 0;  // 0: none seen
+  std::uint64_t settling_lines_ = 0;
 };
 
 }  // namespace front
