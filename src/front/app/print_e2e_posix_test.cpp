@@ -78,7 +78,8 @@ PrintRun print_prefix(const TempDir& dir, const std::string& simulator_options,
     if (end == std::string::npos) end = executed.size();
     std::string line = executed.substr(start, end - start);
     bool own = false;
-    for (const char* word : {"M110", "M105", "M115", "M155", "M220"}) own = own || line.starts_with(word);
+    for (const char* word : {"M110", "M105", "M115", "M155", "M220"})
+      own = own || line.starts_with(word);
     if (!own) run.executed.push_back(line);
     start = end + 1;
   }

@@ -72,8 +72,9 @@ double PrintPlan::seconds_before(std::uint64_t file_line) const {
   const bool last = mark + 1 >= seconds_marks_.size();
   std::uint64_t end_line = last ? last_line_ + 1 : start_line + lines_per_mark;
   double end_seconds = last ? total_seconds_ : seconds_marks_[mark + 1];
-  auto after = std::upper_bound(stop_marks_.begin(), stop_marks_.end(), file_line,
-                                [](std::uint64_t line, const StopMark& m) { return line < m.line; });
+  auto after =
+      std::upper_bound(stop_marks_.begin(), stop_marks_.end(), file_line,
+                       [](std::uint64_t line, const StopMark& m) { return line < m.line; });
   if (after != stop_marks_.begin() && std::prev(after)->line >= start_line) {
     start_line = std::prev(after)->line;
     start_seconds = std::prev(after)->seconds_before;

@@ -41,7 +41,8 @@ TEST(PrintProgressLine, ShowsEverythingWhereItFitsAndDropsTheLeastUsefulFirst) {
     std::string line;
   };
   const Case cases[] = {
-      {100, "ligne 2058164/4116329 (49,9 %) - buse 200/200 °C - vitesse 120 % - reste 5 h 51 min"_latin1},
+      {100,
+       "ligne 2058164/4116329 (49,9 %) - buse 200/200 °C - vitesse 120 % - reste 5 h 51 min"_latin1},
       {80, "ligne 2058164/4116329 (49,9 %) - buse 200/200 °C - reste 5 h 51 min"_latin1},
       {60, "ligne 2058164/4116329 (49,9 %) - buse 200/200 °C"_latin1},
       {40, "ligne 2058164/4116329 (49,9 %)"},

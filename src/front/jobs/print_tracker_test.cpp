@@ -126,4 +126,3 @@ INSTANTIATE_TEST_SUITE_P(OneWayMs, TimeLeftThroughTheSession, testing::Values(1u
 
 }  // namespace
 }  // namespace front
-

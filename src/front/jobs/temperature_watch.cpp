@@ -8,7 +8,9 @@ namespace front {
 
 namespace {
 
-std::string degrees_text(double value) { return std::to_string(std::lround(value)) + " °C"_latin1; }
+std::string degrees_text(double value) {
+  return std::to_string(std::lround(value)) + " °C"_latin1;
+}
 
 struct HeaterName {
   const char* with_article;  // "la buse"
@@ -48,9 +50,9 @@ void watch(TemperatureWatch::Heater& heater, HeaterName name, double reading, do
     heater.told = true;
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(TemperatureWatch::longest_under).count();
-    said.push_back("Attention: " + std::string(name.with_article) + " est à "_latin1 + degrees_text(reading) +
-                   " pour une consigne de " + degrees_text(target) + " depuis " +
-                   std::to_string(seconds) + " s");
+    said.push_back("Attention: " + std::string(name.with_article) + " est à "_latin1 +
+                   degrees_text(reading) + " pour une consigne de " + degrees_text(target) +
+                   " depuis " + std::to_string(seconds) + " s");
   }
 }
 
@@ -61,7 +63,8 @@ std::vector<std::string> TemperatureWatch::update(const printer::Temperatures& r
   std::vector<std::string> said;
   if (read.has_nozzle)
     watch(nozzle_, {"la buse", "revenue"}, read.nozzle, read.nozzle_target, heating_wait, now, said);
-  if (read.has_bed) watch(bed_, {"le plateau", "revenu"}, read.bed, read.bed_target, heating_wait, now, said);
+  if (read.has_bed)
+    watch(bed_, {"le plateau", "revenu"}, read.bed, read.bed_target, heating_wait, now, said);
   return said;
 }
 

@@ -39,7 +39,8 @@ TEST(TemperatureWatch, SaysAHeaterLongWellUnderItsTargetOnceAndItsReturn) {
     std::vector<Report> reports;
     std::vector<std::string> said;
   };
-  const std::string fell = "Attention: la buse est à 180 °C pour une consigne de 200 °C depuis 30 s"_latin1;
+  const std::string fell =
+      "Attention: la buse est à 180 °C pour une consigne de 200 °C depuis 30 s"_latin1;
   const Case cases[] = {
       {"falls for 30 s, stays, comes back",
        {{0, 200, 200}, {10, 180, 200}, {39, 180, 200}, {40, 180, 200}, {60, 180, 200},
@@ -80,7 +81,8 @@ TEST(TemperatureWatch, WatchesTheBedApart) {
   EXPECT_TRUE(watch.update(read, false, start + std::chrono::seconds(1)).empty());
   std::vector<std::string> said = watch.update(read, false, start + std::chrono::seconds(31));
   ASSERT_EQ(said.size(), 1u);
-  EXPECT_EQ(said[0], "Attention: le plateau est à 40 °C pour une consigne de 60 °C depuis 30 s"_latin1);
+  EXPECT_EQ(said[0],
+            "Attention: le plateau est à 40 °C pour une consigne de 60 °C depuis 30 s"_latin1);
 }
 
 }  // namespace
