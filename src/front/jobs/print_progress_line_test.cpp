@@ -86,7 +86,10 @@ TEST(PrintProgressLine, WritesTheSameUnderAFrenchLocale) {
   status.temperatures.bed = 1234.5;
   const std::string in_c = print_progress_line(status, 200) + printer_state_text(status);
   const std::string before = std::setlocale(LC_ALL, nullptr);
-  if (std::setlocale(LC_ALL, "fr_FR.UTF-8") == nullptr) GTEST_SKIP() << "fr_FR.UTF-8 missing";
+  bool french = false;
+  for (const char* name : {"fr_FR.UTF-8", "French_France.1252"})
+    french = french || std::setlocale(LC_ALL, name) != nullptr;
+  if (!french) GTEST_SKIP() << "no French locale on this system";
   const std::string in_french = print_progress_line(status, 200) + printer_state_text(status);
   std::setlocale(LC_ALL, before.c_str());
   EXPECT_EQ(in_french, in_c);
