@@ -17,8 +17,11 @@
 //   --no-reset             a board that does not restart on open
 //   --no-emergency-parser  M108 is read only once a heating wait is over
 //   --idle-wait            "wait" every second while idle
-//   --advanced-ok          "ok N<n> P15 B3"
+//   --advanced-ok          "ok N<n> P<planner free> B<buffer free>"
 //   --receive-buffer N     bytes the board buffers (default 128)
+//   --planner N            moves the planner holds, each run for its
+//                          distance over its feed (default 0: none)
+//   --motor-idle-ms N      idle motors go off after N ms (default: never)
 //   --never-answer         a device that is not a printer
 //   --stay                 serve one opening after another
 //   --FAULT LINE           at the first arrival of line number LINE:
@@ -116,6 +119,12 @@ int main(int argc, char** argv) {
       settings.idle_wait = true;
     } else if (option == "--advanced-ok") {
       settings.advanced_ok = true;
+    } else if (option == "--planner") {
+      std::uint64_t moves = 0;
+      ok = take(moves);
+      settings.planner_moves = moves;
+    } else if (option == "--motor-idle-ms") {
+      ok = take(settings.motor_idle_ms);
     } else if (option == "--never-answer") {
       settings.faults.never_answer = true;
     } else if (option == "--stay") {

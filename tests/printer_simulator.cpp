@@ -264,7 +264,7 @@ void PrinterSimulator::start_next() {
       blocked_on_planner_ = true;
       blocked_move_us_ = move_us;
       done_at_ = never;
-      next_report_ = now_ + 2000;
+      if (settings_.keepalive) next_report_ = now_ + 2000;
       return;
     }
   }
@@ -288,7 +288,7 @@ void PrinterSimulator::start_next() {
   } else if (current_.number != 0 && current_.number == settings_.faults.long_line) {
     takes = settings_.faults.long_line_ms;
   }
-  if (!heating_ && takes >= 2000) next_report_ = now_ + 2000;
+  if (!heating_ && takes >= 2000 && settings_.keepalive) next_report_ = now_ + 2000;
   done_at_ = now_ + takes;
 }
 

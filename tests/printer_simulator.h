@@ -59,6 +59,7 @@ struct SimulatorSettings {
   bool advanced_ok = false;          // "ok N<n> P<planner free> B<buffer free>"
   bool auto_report = false;          // temperatures every second (M155 S1)
   bool auto_report_capable = true;   // M115: Cap:AUTOREPORT_TEMP:1, M155 works
+  bool keepalive = true;             // "busy: processing" every 2 s while held
   // Moves the planner holds (0: none, a move is an ordinary command). A
   // move's ok comes once it is in the planner; the planner runs each for
   // its distance over its feed (scaled by M220).

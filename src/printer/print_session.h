@@ -10,8 +10,10 @@
 #include "printer/print_timings.h"
 #include "printer/serial_link.h"
 
-// The host side of the firmware's line protocol: one numbered line in
-// flight, resends from a history, keep-alives, cancel and switch-off.
+// The host side of the firmware's line protocol: numbered lines in flight
+// (one, or as many as an ADVANCED_OK firmware has room for), resends from
+// a history, probes after a silence, a pause that parks, cancel and
+// switch-off.
 namespace printer {
 
 enum class PrintResult { printed, cancelled, failed };

@@ -194,7 +194,9 @@ TEST_P(PrintFaults, ExecutesTheFileInOrderOnceOrStopsAsItSays) {
     EXPECT_GE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line);
     EXPECT_LE(outcome.stopped_at_file_line, outcome.last_acknowledged_file_line + 1);
   }
-  if (!c.copies_may_overflow) EXPECT_EQ(simulator.lost_bytes(), 0u);
+  if (!c.copies_may_overflow) {
+    EXPECT_EQ(simulator.lost_bytes(), 0u);
+  }
   if (c.standstill_under_ms != 0) {
     std::uint64_t longest = 0;
     for (std::size_t i = 200; i < observer.sent_at_ms.size(); ++i)
@@ -799,6 +801,21 @@ TEST(PrintPause, ParksOffThePartAndComesBackToWhereTheFileLeftThePrinter) {
     EXPECT_FALSE(paused.simulator.motors_timed_out());
     EXPECT_NE(std::find(executed.begin(), executed.end(), "G1 Z2.300 F300"), executed.end());
   }
+}
+
+TEST(PrintRules, LongMovesExplainASilenceWithoutKeepalive) {
+  // 60 mm up and down at 60 mm/min behind a full planner: the printer
+  // says nothing for about a minute while it works, and is not probed.
+  std::vector<std::string> lines = {"G90", "G1 F600 X10.000 Y10.000 Z0.300"};
+  for (int i = 0; i < 20; ++i) lines.push_back(i % 2 ? "G1 F60 Z0.300" : "G1 F60 Z60.300");
+  for (int i = 1; i <= 40; ++i) lines.push_back("G1 F600 X" + coordinate(10 + 0.5 * i));
+  SimulatorSettings settings = instant();
+  settings.planner_moves = 16;
+  settings.keepalive = false;
+  LinesRun run(settings, {});
+  ASSERT_EQ(run.run(lines).result, PrintResult::printed);
+  EXPECT_GT(run.link.now_ms(), 20u * 60 * 1000);
+  for (const std::string& sent : run.observer.sent) EXPECT_EQ(sent.find("M105"), std::string::npos) << sent;
 }
 
 TEST(PrintPause, BeforeTheFirstMoveOnlyStopsSending) {

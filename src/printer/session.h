@@ -157,7 +157,6 @@ class Session {
   TimePoint last_life_{}, last_recovery_{};
   // The printer's last reply of any kind (our writes aside).
   TimePoint last_heard_{};
-  bool keepalive_seen_ = false;
 
   // A pause parks the nozzle once the lines in flight are taken.
   enum class Park { none, wanted, parked };

@@ -58,7 +58,6 @@ void Session::on_line(std::string_view line) {
       life();
       break;
     case ReplyKind::busy:
-      keepalive_seen_ = true;
       heard();
       break;
     case ReplyKind::temperature:
@@ -118,6 +117,8 @@ void Session::on_ok(const PrinterReply& reply) {
     stage_ = Stage::printing;
     acked_ = 0;
     send_pos_ = next_number_ = 1;
+    // Probes the booting board never read are no bytes in its buffer.
+    forget_writes();
     // Its capabilities tell how temperatures are best kept fresh.
     send_own_line("M115");
     report_progress();

@@ -38,6 +38,8 @@ TEST(CommandLinePrint, ChoosesTheModeOfThePrint) {
   EXPECT_EQ(command.print.baud, 250000);
   EXPECT_EQ(command.print.log_path, "print.log");
   EXPECT_EQ(parse_command_line(with_values({"--print", "P"})).print.baud, 115200);
+  EXPECT_EQ(parse_command_line(with_values({"--print", "P", "--rx-buffer", "64"})).print.receive_buffer_bytes, 64u);
+  EXPECT_EQ(parse_command_line(with_values({"--print", "P"})).print.receive_buffer_bytes, 128u);
 }
 
 TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
@@ -48,6 +50,10 @@ TEST(CommandLinePrint, RefusesWhatDoesNotGoWithAPrint) {
       {with_values({"--print", "P", "--baud", "fast"}), "--baud"},
       {with_values({"--print", "P", "--baud", "-9600"}), "--baud"},
       {with_values({"--print", "P", "--baud", "115200x"}), "--baud"},
+      {with_values({"--print", "P", "--rx-buffer", "16"}), "--rx-buffer"},
+      {with_values({"--print", "P", "--rx-buffer", "1e3"}), "--rx-buffer"},
+      {with_values({"--print", "P", "--rx-buffer", "70000"}), "--rx-buffer"},
+      {with_values({"--rx-buffer", "256"}), "avec --print"},
       {with_values({"--print", "P", "--send", "http://host"}), "--send"},
       {with_values({"--print", "P", "--output", "-"}), "sortie standard"},
       {with_values({"--print", "P", "--dry-run"}), "--dry-run"},

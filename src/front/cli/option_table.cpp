@@ -70,6 +70,9 @@ constexpr Option options[] = {
              "ou sur l'imprimante NOM du fichier de configuration"_latin1},
     {.name = "--baud", .value_name = "N", .group = printing, .take = take_baud,
      .help = "vitesse du port, 115200 par défaut (souvent 250000)"_latin1},
+    {.name = "--rx-buffer", .value_name = "OCTETS", .group = printing, .take = take_rx_buffer,
+     .help = "tampon de réception de la carte, 128 par défaut:\n"
+             "les lignes en vol restent en dessous"_latin1},
     // Printing's with --print, the sending's without (its second row).
     {.name = "--from", .value_name = "FICHIER", .group = printing, .take = take_from,
      .help = "avec --print: imprime ce fichier G-code, sans en générer"_latin1},

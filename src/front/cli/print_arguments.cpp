@@ -37,6 +37,21 @@ std::string take_baud(const Option& option, const std::string_view* value, Optio
   return {};
 }
 
+std::string take_rx_buffer(const Option& option, const std::string_view* value, OptionParse& parse) {
+  if (!given(value)) return needs_value(option.name);
+  // Below a framed line, or past what any board holds, it is a mistake.
+  constexpr std::size_t smallest = 32, largest = 65536;
+  std::string_view text = *value;
+  std::size_t bytes = 0;
+  auto [end, code] = std::from_chars(text.data(), text.data() + text.size(), bytes);
+  if (code != std::errc() || end != text.data() + text.size() || bytes < smallest || bytes > largest)
+    return "visor-gcode: --rx-buffer: \"" + std::string(text) +
+           "\" n'est pas une taille de tampon (un nombre d'octets de 32 à 65536, par exemple 128)";
+  parse.command.print.receive_buffer_bytes = bytes;
+  parse.command.print.receive_buffer_given = true;
+  return {};
+}
+
 std::string take_log(const Option& option, const std::string_view* value, OptionParse& parse) {
   if (!given(value)) return needs_value(option.name);
   parse.command.print.log_path = std::string(*value);
@@ -82,6 +97,8 @@ std::string printing_conflict(const OptionParse& parse) {
     return "visor-gcode: --ports s'emploie seul";
   if (!options.print && (options.baud_given || parse.log_given))
     return "visor-gcode: --baud et --log vont avec --print";
+  if (!options.print && options.receive_buffer_given)
+    return "visor-gcode: --rx-buffer va avec --print";
   if (options.print && options.send_given)
     return "visor-gcode: --print et --send ne vont pas ensemble: imprimez ici ou "
            "envoyez au serveur d'impression, pas les deux";

@@ -10,6 +10,7 @@ namespace front {
 
 std::string take_print(const Option& option, const std::string_view* value, OptionParse& parse);
 std::string take_baud(const Option& option, const std::string_view* value, OptionParse& parse);
+std::string take_rx_buffer(const Option& option, const std::string_view* value, OptionParse& parse);
 std::string take_log(const Option& option, const std::string_view* value, OptionParse& parse);
 std::string take_ports(const Option& option, const std::string_view* value, OptionParse& parse);
 // Printing's or the sending's, settled by settle_from.

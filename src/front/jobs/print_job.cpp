@@ -46,6 +46,7 @@ printer::PrintOutcome PrintJob::run(platform::SerialPort& port, bool watch_conso
   PortLink link(port);
   link.watch_console(watch_console);
   printer::PrintTimings timings;
+  timings.receive_buffer_bytes = options.receive_buffer_bytes;
   printer::PortLabel label{port.name(), static_cast<unsigned>(options.baud)};
   auto start = std::chrono::steady_clock::now();
   log_.start_clock();

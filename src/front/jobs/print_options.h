@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "printer/print_timings.h"
 #include "settings/target_names.h"
 
 // The options of printing over a serial port.
@@ -18,6 +20,10 @@ struct PrintOptions {
   bool from_given = false;  // --from FILE: an existing file, no generation
   std::string from_path;
   std::string log_path;     // --log FILE; empty: none
+  // --rx-buffer BYTES: the board's receive buffer, which the lines in
+  // flight never fill.
+  std::size_t receive_buffer_bytes = printer::PrintTimings{}.receive_buffer_bytes;
+  bool receive_buffer_given = false;
   // Options that do not go with printing, seen among the others.
   bool send_given = false;
 };
