@@ -19,6 +19,7 @@ inline std::uint16_t top_row_key(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<std::uint16_t>(vk::letter_a + (c - 'a'));
   switch (c) {
     case '-': return vk::minus;
+    case '+': return vk::plus;
     case '.': return vk::period;
     case ',': return vk::comma;
     case '\r': return vk::enter;

@@ -4,7 +4,8 @@
 // wake of the link and between lines.
 namespace printer {
 
-enum class PrintRequest { none, pause, resume, cancel };
+// faster and slower step the speed factor (SpeedFactor).
+enum class PrintRequest { none, pause, resume, cancel, faster, slower };
 
 class PrintControl {
  public:

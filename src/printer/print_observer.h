@@ -26,6 +26,8 @@ struct PrintProgress {
   Temperatures temperatures;
   bool heating_wait = false;  // an M109/M190/M116 is waiting for its target
   bool paused = false;
+  // The speed factor the printer was last told (M220), in percent.
+  int speed_percent = 100;
 };
 
 enum class Direction { sent, received };

@@ -61,8 +61,14 @@ std::string digest(const std::vector<std::string>& lines, std::size_t count) {
 
 // The host's own lines: line numbers, probes, and the pause's moves (their
 // feeds are none of the file's, whose moves all give F600 first).
+// What the host asks to keep temperatures fresh and to set the speed.
+bool is_report_line(const std::string& command) {
+  return command == "M105" || command == "M115" || command.rfind("M155 S", 0) == 0 ||
+         command.rfind("M220 S", 0) == 0;
+}
+
 bool is_host_line(const std::string& command) {
-  if (command.rfind("M110", 0) == 0 || command == "M105") return true;
+  if (command.rfind("M110", 0) == 0 || is_report_line(command)) return true;
   for (const char* own : {"G90", "G91", "M82", "M83", "M17"})
     if (command == own) return true;
   if (command.rfind("G1 ", 0) != 0) return false;
@@ -537,6 +543,15 @@ struct SmallRun {
     for (std::size_t i = 0; i < lines; ++i) bytes += known_prefix()[i] + "\n";
     return bytes;
   }
+  std::size_t sent_reports() const {
+    std::size_t n = 0;
+    for (const std::string& line : observer.sent) {
+      const std::size_t space = line.find(' '), star = line.rfind('*');
+      n += space != std::string::npos && star != std::string::npos && star > space &&
+           is_report_line(line.substr(space + 1, star - space - 1));
+    }
+    return n;
+  }
   std::size_t sent_count(const std::string& part) const {
     std::size_t n = 0;
     for (const std::string& line : observer.sent) n += line.find(part) != std::string::npos;
@@ -565,7 +580,7 @@ TEST(PrintRules, RequestsThatCameBeforeOurResendAreOneRequest) {
   SmallRun run(settings);  // the whole burst arrives at once
   EXPECT_EQ(run.run().result, PrintResult::printed);
   EXPECT_EQ(run.sent_count("N100 "), 2u);
-  EXPECT_EQ(run.observer.sent.size(), 300u + 2);
+  EXPECT_EQ(run.observer.sent.size() - run.sent_reports(), 300u + 2);
 }
 
 TEST(PrintRules, ALostOkIsRecoveredByANumberedM105WithinFiveSeconds) {
@@ -655,12 +670,13 @@ TEST(PrintRules, AFileThatChangesDuringThePrintStopsItAndSwitchesOff) {
 }
 
 TEST(PrintRules, ALostOkInTheSwitchOffIsConfirmedByTheNextOneOnly) {
-  // Cancelled after line 100: the switch-off is M110 (101), M104 S0 (102),
-  // M140 S0, M107 and M84 (105).
+  // M115 and M155 S2 are lines 1 and 2; cancelled after the file's line
+  // 100 (102): the switch-off is M110 (103), M104 S0 (104), M140 S0, M107,
+  // M84 and the reports' M155 S0 (108).
   struct Case {
     std::uint64_t lost;
     bool confirmed;
-  } const cases[] = {{102, true}, {105, false}};
+  } const cases[] = {{104, true}, {108, false}};
   for (const Case& c : cases) {
     SimulatorSettings settings = instant();
     settings.faults.lost_ok_line = c.lost;
@@ -811,7 +827,8 @@ TEST(PrintPause, BeforeTheFirstMoveOnlyStopsSending) {
                            {.request = PrintRequest::resume, .after_ms = 10000}});
   ASSERT_EQ(run.run(lines).result, PrintResult::printed);
   for (const std::string& command : run.simulator.executed())
-    EXPECT_TRUE(command.rfind("M110", 0) == 0 || std::find(lines.begin(), lines.end(), command) != lines.end())
+    EXPECT_TRUE(command.rfind("M110", 0) == 0 || is_report_line(command) ||
+                std::find(lines.begin(), lines.end(), command) != lines.end())
         << command;
 }
 

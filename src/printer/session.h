@@ -11,6 +11,8 @@
 #include "printer/move_tracker.h"
 #include "printer/print_session.h"
 #include "printer/printer_reply.h"
+#include "printer/speed_factor.h"
+#include "printer/temperature_requests.h"
 
 // The state of one print between run_print's start and its outcome: what
 // was sent under which number, what the printer has taken, and what the
@@ -42,6 +44,14 @@ class Session {
   // resent like the file's, never counted as one of its lines. They go
   // during a pause too.
   void send_own_line(std::string text);
+
+  // Temperatures and the speed factor (session_reports.cpp).
+  void note_for_reports(const PrinterReply& reply, std::string_view line);
+  void ask_for_temperatures();
+  void change_speed(PrintRequest request);
+  // What gives the printer back as the print found it (the speed factor,
+  // no auto-reports), each once.
+  std::vector<std::string> restoring_lines();
 
   // Whether a line of |framed_bytes| may go now: one line in flight, or
   // with the firmware's free room in its oks as many as its command buffer
@@ -155,6 +165,10 @@ class Session {
   AxisValue parked_x_, parked_y_, parked_feed_;
   bool parked_relative_moves_ = false, parked_relative_e_ = false;
   TimePoint next_motors_keepalive_{};
+
+  TemperatureRequests temperature_requests_;
+  SpeedFactor speed_;
+  bool restored_ = false;
 
   PrintProgress progress_;
   bool source_done_ = false;

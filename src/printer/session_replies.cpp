@@ -38,6 +38,7 @@ void Session::on_line(std::string_view line) {
   observer_.exchanged(Direction::received, line);
   const PrinterReply reply = read_reply(line);
   if (reply.has_temperatures) progress_.temperatures = reply.temperatures;
+  note_for_reports(reply, line);
   switch (reply.kind) {
     case ReplyKind::ok:
       if (implied_request_ != 0) {
@@ -118,6 +119,8 @@ void Session::on_ok(const PrinterReply& reply) {
     send_pos_ = next_number_ = 1;
     // Probes the booting board never read are no bytes in its buffer.
     forget_writes();
+    // Its capabilities tell how temperatures are best kept fresh.
+    send_own_line("M115");
     report_progress();
     return;
   }

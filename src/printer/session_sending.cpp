@@ -133,6 +133,7 @@ void Session::pump() {
     }
     if (progress_.paused && park_ == Park::wanted && outstanding() == 0 && own_lines_.empty())
       park();
+    if (!source_done_) ask_for_temperatures();
     if (!own_lines_.empty()) {
       if (!may_send(framed_length_at_most(next_number_, own_lines_.front().size()) + 1)) return;
       new_line(own_lines_.front(), 0);
@@ -142,6 +143,11 @@ void Session::pump() {
     if (progress_.paused) return;
     if (!held_) {
       if (source_done_) {
+        if (!restored_) {
+          restored_ = true;
+          for (std::string& line : restoring_lines()) send_own_line(std::move(line));
+          continue;
+        }
         if (outstanding() == 0) finish(PrintResult::printed, {});
         return;
       }

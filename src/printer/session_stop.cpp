@@ -82,6 +82,8 @@ void Session::begin_switch_off(PrintResult result, std::string message) {
   switch_off_commands_.emplace_back(sync, end);
   for (const char* command : {"M104 S0", "M140 S0", "M107", "M84"})
     switch_off_commands_.emplace_back(command);
+  // Heaters first; then the printer's settings as the print found them.
+  for (std::string& line : restoring_lines()) switch_off_commands_.push_back(std::move(line));
   life();
 }
 

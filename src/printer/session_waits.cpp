@@ -125,6 +125,10 @@ void Session::poll_control() {
           finish_switch_off(false);
         }
         break;
+      case PrintRequest::faster:
+      case PrintRequest::slower:
+        change_speed(request);
+        break;
       case PrintRequest::none:
         break;
     }

@@ -31,6 +31,7 @@ void PrintSummary::add_line(const char* text, std::size_t length) {
     else if (number == 28.0) home(p, end);
   } else if (number == 109.0) {
     planner_.stop();
+    ++stops_;
   }
 }
 
@@ -80,6 +81,7 @@ void PrintSummary::set_position(const char* p, const char* end) {
 // The axes named, or all three, go to their end stops, which are zero.
 void PrintSummary::home(const char* p, const char* end) {
   planner_.stop();
+  ++stops_;
   bool named = false;
   for (; p < end && *p != ';'; ++p) {
     if (int axis = axis_of(*p); axis >= 0 && axis < 3) {

@@ -57,6 +57,9 @@ class PrintSummary {
   // lookahead's last few moves not yet), and the levels reached.
   double planned_seconds() const { return planner_.seconds(); }
   std::uint64_t layers_so_far() const { return figures_.layers; }
+  // Times the machine came to rest (heating, homing): every move before
+  // is then in planned_seconds().
+  std::uint64_t stops_so_far() const { return stops_; }
 
  private:
   void move(const MoveWords& words);
@@ -72,6 +75,7 @@ class PrintSummary {
   double e_offset_ = 0.0;
   double top_level_ = 0.0;
   bool moved_ = false;
+  std::uint64_t stops_ = 0;
 };
 
 }  // namespace summary

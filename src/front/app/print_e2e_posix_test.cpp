@@ -45,7 +45,9 @@ const std::string& prefix_file() {
 struct PrintRun {
   int status = -1;
   std::string errors;
-  std::vector<std::string> executed;  // less the host's own M110 and M105
+  // Less the host's own M110, and its reports' and speed's M105, M115,
+  // M155 and M220.
+  std::vector<std::string> executed;
 };
 
 // Starts the simulator with |simulator_options|, prints the prefix on its
@@ -75,7 +77,10 @@ PrintRun print_prefix(const TempDir& dir, const std::string& simulator_options,
     std::size_t end = executed.find('\n', start);
     if (end == std::string::npos) end = executed.size();
     std::string line = executed.substr(start, end - start);
-    if (!line.starts_with("M110") && !line.starts_with("M105")) run.executed.push_back(line);
+    bool own = false;
+    for (const char* word : {"M110", "M105", "M115", "M155", "M220"})
+      own = own || line.starts_with(word);
+    if (!own) run.executed.push_back(line);
     start = end + 1;
   }
   return run;

@@ -13,6 +13,7 @@
 #include "front/jobs/port_link.h"
 #include "front/jobs/port_messages.h"
 #include "front/jobs/print_progress_line.h"
+#include "front/jobs/print_tracker.h"
 #include "platform/console/console_keys.h"
 #include "platform/display_text.h"
 #include "platform/files/file_system.h"
@@ -31,7 +32,8 @@ using Clock = std::chrono::steady_clock;
 constexpr int assumed_columns = 80;
 
 // Ctrl-C and SIGTERM cancel, the session then switches the printer off;
-// a key on the terminal (with Enter on Linux) pauses and resumes.
+// on the terminal (with Enter on Linux), + and - step the speed factor and
+// any other key pauses and resumes.
 class CommandLineControl final : public printer::PrintControl {
  public:
   // |keys|: standard input is a terminal to read keys from; asked once,
@@ -43,10 +45,18 @@ class CommandLineControl final : public printer::PrintControl {
       cancelled_ = true;
       return printer::PrintRequest::cancel;
     }
-    if (cancelled_ || !keys_ || platform::take_console_key() == 0)
-      return printer::PrintRequest::none;
-    paused_ = !paused_;
-    return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+    if (cancelled_ || !keys_) return printer::PrintRequest::none;
+    switch (platform::take_console_key()) {
+      case 0:
+        return printer::PrintRequest::none;
+      case '+':
+        return printer::PrintRequest::faster;
+      case '-':
+        return printer::PrintRequest::slower;
+      default:
+        paused_ = !paused_;
+        return paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
+    }
   }
 
  private:
@@ -59,24 +69,25 @@ class CommandLineControl final : public printer::PrintControl {
 class CommandLineWatch final : public printer::PrintObserver {
  public:
   CommandLineWatch(const PrintPlan& plan, ExchangeLog& log, bool show)
-      : plan_(plan), log_(log), show_(show) {}
+      : tracker_(plan), log_(log), show_(show) {}
 
   void progress(const printer::PrintProgress& now) override {
     Clock::time_point time = Clock::now();
-    time_left_.update(time, plan_.seconds_before(now.file_line + 1), now.heating_wait);
-    last_ = now;
-    last_.text = {};
+    for (const std::string& said : tracker_.update(now, time)) message(said);
     if (!show_) return;
-    // A few times a second is all a person reads; a pause shows at once.
+    // A few times a second is all a person reads; a pause or a new speed
+    // shows at once.
     if (time - shown_at_ < std::chrono::milliseconds(250) && now.paused == shown_paused_ &&
-        now.acknowledged_lines != now.total_lines)
+        now.speed_percent == shown_speed_ && now.acknowledged_lines != now.total_lines)
       return;
     shown_at_ = time;
     shown_paused_ = now.paused;
+    shown_speed_ = now.speed_percent;
     show_line();
   }
 
   void exchanged(printer::Direction direction, std::string_view line) override {
+    tracker_.exchanged(direction, line, Clock::now());
     log_.add(direction, line);
   }
 
@@ -91,34 +102,23 @@ class CommandLineWatch final : public printer::PrintObserver {
     shown_ = false;
   }
 
-  const printer::PrintProgress& last() const { return last_; }
-
  private:
   void show_line() {
     int columns = platform::error_stream_columns();
-    PrintStatus status;
-    status.acknowledged_lines = last_.acknowledged_lines;
-    status.total_lines = last_.total_lines;
-    status.layer = plan_.layer_at(last_.file_line);
-    status.layers = plan_.layers();
-    status.temperatures = last_.temperatures;
-    status.paused = last_.paused;
-    status.heating = last_.heating_wait;
-    status.seconds_left = time_left_.seconds_left(plan_.total_seconds());
-    std::string line = print_progress_line(status, columns > 0 ? columns : assumed_columns);
+    std::string line =
+        print_progress_line(tracker_.status(), columns > 0 ? columns : assumed_columns);
     // A terminal gone (SIGHUP) only ends the showing, never the print.
     if (!platform::write_error_text("\r" + line + erase_to_line_end)) show_ = false;
     shown_ = true;
   }
 
-  const PrintPlan& plan_;
+  PrintTracker tracker_;
   ExchangeLog& log_;
   bool show_;
   bool shown_ = false;
   bool shown_paused_ = false;
+  int shown_speed_ = 100;
   Clock::time_point shown_at_{};
-  TimeLeft time_left_;
-  printer::PrintProgress last_{};
 };
 
 }  // namespace
@@ -164,7 +164,7 @@ int print_prepared(platform::SerialPort& port, PrintJob& job, const std::string&
                                    std::to_string(options.baud) +
                                    " bauds (Ctrl-C: annuler" +
                                    (platform::console_keys_readable()
-                                        ? "; Entrée: pause et reprise)\n"_latin1
+                                        ? "; Entrée: pause et reprise; + ou -: vitesse)\n"_latin1
                                         : ")\n"));
   bool keys = platform::console_keys_readable();
   CommandLineControl control(keys);

@@ -8,6 +8,7 @@
 #include "front/jobs/outcome_message.h"
 #include "front/jobs/print_job.h"
 #include "front/jobs/print_progress_line.h"
+#include "front/jobs/print_tracker.h"
 #include "platform/display_text.h"
 #include "platform/stop_signals.h"
 #include "platform/user_output.h"
@@ -37,11 +38,11 @@ void write_row(platform::ScreenModel& screen, const FormText& text) {
 class FormWatch final : public printer::PrintObserver {
  public:
   FormWatch(platform::Console& console, platform::ScreenModel& screen, PrintJob& job)
-      : console_(console), screen_(screen), job_(job) {}
+      : console_(console), screen_(screen), job_(job), tracker_(job.plan()) {}
 
   void progress(const printer::PrintProgress& now) override {
-    time_left_.update(std::chrono::steady_clock::now(),
-                      job_.plan().seconds_before(now.file_line + 1), now.heating_wait);
+    for (const std::string& said : tracker_.update(now, std::chrono::steady_clock::now()))
+      message(said);
     screen_.set_cursor(print_sent_column, print_sent_label.row);
     std::string sent(now.text.substr(0, print_sent_width));
     sent.resize(print_sent_width, ' ');
@@ -62,22 +63,17 @@ class FormWatch final : public printer::PrintObserver {
     screen_.set_cursor(print_percent_column, progress_row);
     screen_.write(percent);
 
-    PrintStatus status;
-    status.acknowledged_lines = now.acknowledged_lines;
-    status.total_lines = now.total_lines;
-    status.layer = job_.plan().layer_at(now.file_line);
-    status.layers = job_.plan().layers();
-    status.temperatures = now.temperatures;
-    status.paused = now.paused;
-    status.heating = now.heating_wait;
-    status.seconds_left = time_left_.seconds_left(job_.plan().total_seconds());
+    const PrintStatus status = tracker_.status();
     write_row(screen_, print_status_label.row,
               std::string(print_status_label.bytes) +
-                  print_progress_line(status, print_status_columns));
+                  print_progress_line(status, print_status_columns, PrinterState::apart));
+    write_row(screen_, print_printer_label.row,
+              std::string(print_printer_label.bytes) + printer_state_text(status));
     console_.repaint_if_due();
   }
 
   void exchanged(printer::Direction direction, std::string_view line) override {
+    tracker_.exchanged(direction, line, std::chrono::steady_clock::now());
     job_.log().add(direction, line);
   }
 
@@ -91,7 +87,7 @@ class FormWatch final : public printer::PrintObserver {
   platform::Console& console_;
   platform::ScreenModel& screen_;
   PrintJob& job_;
-  TimeLeft time_left_;
+  PrintTracker tracker_;
 };
 
 }  // namespace
@@ -99,7 +95,6 @@ class FormWatch final : public printer::PrintObserver {
 printer::PrintRequest PrintScreenKeys::take_request() {
   if (!cancelled_ && platform::stop_signal() != 0) return cancel();
   console_.take_typed_records(records_);
-  printer::PrintRequest request = printer::PrintRequest::none;
   for (const platform::KeyRecord& record : records_) {
     if (!record.key_down || cancelled_) continue;
     if (confirming_) {
@@ -108,16 +103,24 @@ printer::PrintRequest PrintScreenKeys::take_request() {
       if (record.virtual_key == key_of(print_confirm_key)) return cancel();
       continue;
     }
-    if (record.virtual_key == key_of(print_pause_key)) {
+    const std::uint16_t key = record.virtual_key;
+    if (key == key_of(print_pause_key)) {
       paused_ = !paused_;
-      request = paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume;
-    } else if (record.virtual_key == key_of(print_cancel_key) ||
-               record.virtual_key == platform::virtual_key::escape) {
+      pending_.push_back(paused_ ? printer::PrintRequest::pause : printer::PrintRequest::resume);
+    } else if (key == platform::virtual_key::plus || key == platform::virtual_key::keypad_add) {
+      pending_.push_back(printer::PrintRequest::faster);
+    } else if (key == platform::virtual_key::minus ||
+               key == platform::virtual_key::keypad_subtract) {
+      pending_.push_back(printer::PrintRequest::slower);
+    } else if (key == key_of(print_cancel_key) || key == platform::virtual_key::escape) {
       confirming_ = true;
       write_row(screen_, print_confirm);
     }
   }
   console_.repaint_if_due();
+  if (cancelled_ || pending_.empty()) return printer::PrintRequest::none;
+  const printer::PrintRequest request = pending_.front();
+  pending_.pop_front();
   return request;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,9 @@
 namespace front {
 
 // The keys of the print screen, each answered on the keys' row: one toggles
-// the pause, one (or Esc) asks to cancel, the confirming key cancels and
-// any other takes the question back; a stop request cancels at once.
+// the pause, + and - step the speed factor, one (or Esc) asks to cancel,
+// the confirming key cancels and any other takes the question back; a stop
+// request cancels at once. Keys typed together are taken in order.
 class PrintScreenKeys final : public printer::PrintControl {
  public:
   PrintScreenKeys(platform::Console& console, platform::ScreenModel& screen)
@@ -28,14 +30,15 @@ class PrintScreenKeys final : public printer::PrintControl {
   platform::Console& console_;
   platform::ScreenModel& screen_;
   std::vector<platform::KeyRecord> records_;
+  std::deque<printer::PrintRequest> pending_;
   bool paused_ = false;
   bool confirming_ = false;
   bool cancelled_ = false;
 };
 
 // The print screen in the form's frame, once the file is written: the bar,
-// the layer, the temperature, time left and the end, and the keys for
-// pause and resume and for cancel (confirmed). Closes the console, then
+// the layer, time left and the end, the heaters and the speed factor, and
+// the keys for pause and resume, the speed and cancel (confirmed). Closes the console, then
 // says how the print ended; returns the exit status.
 int print_in_form(platform::Console& console, platform::ScreenModel& screen,
                   platform::SerialPort& port, const std::string& path,

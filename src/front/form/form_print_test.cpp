@@ -36,7 +36,8 @@ KeyBatch batch_of(const std::string& keys) {
   return batch;
 }
 
-constexpr const char* keys_text = "Touches:          P pause / reprise    A annuler";
+constexpr const char* keys_text =
+    "Touches:          P pause / reprise    A annuler    + / - vitesse";
 constexpr const char* question_text =
     "Annuler l'impression ? O pour confirmer, une autre touche pour continuer";
 // The session's words for the switch-off, after the screen's label.
@@ -72,6 +73,15 @@ const KeysCase keys_cases[] = {
     {.name = "pause_key_answers_the_question_only",
      .typed = {"a", "p", "p"},
      .requests = {PrintRequest::none, PrintRequest::none, PrintRequest::pause},
+     .keys_row = keys_text},
+    // Keys typed together come out one a look, in order.
+    {.name = "speed_keys_in_order",
+     .typed = {"+p-", "", ""},
+     .requests = {PrintRequest::faster, PrintRequest::pause, PrintRequest::slower},
+     .keys_row = ""},
+    {.name = "speed_keys_do_not_answer_the_question",
+     .typed = {"a+", "+"},
+     .requests = {PrintRequest::none, PrintRequest::faster},
      .keys_row = keys_text},
     {.name = "keys_after_the_cancel_do_nothing",
      .typed = {"ao", "p", "ao"},

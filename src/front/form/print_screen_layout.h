@@ -34,14 +34,17 @@ inline constexpr FormText print_status_label{text_column, completion_row,
 constexpr int print_status_columns =
     print_row_width - static_cast<int>(print_status_label.bytes.size()) + 1;
 
-// The letters that the keys' texts name (Esc asks as the cancel key does).
+// The letters that the keys' texts name (Esc asks as the cancel key does);
+// the speed factor goes up and down with + and -, of the main keyboard or
+// the keypad.
 constexpr char print_pause_key = 'P';
 constexpr char print_cancel_key = 'A';
 constexpr char print_confirm_key = 'O';
 
 // The keys, then the same row for the cancel's question and the end line.
 inline constexpr FormText print_keys{
-    text_column, calibration_prompt.row, "Touches:          P pause / reprise    A annuler"};
+    text_column, calibration_prompt.row,
+    "Touches:          P pause / reprise    A annuler    + / - vitesse"};
 inline constexpr FormText print_confirm{
     text_column, print_keys.row,
     "Annuler l'impression ? O pour confirmer, une autre touche pour continuer"};
@@ -53,6 +56,10 @@ constexpr int print_end_row = print_keys.row;
 constexpr int print_message_row = temperature_prompt.row;
 inline constexpr FormText print_last_key{text_column, print_message_row,
                                          "Une touche pour finir."_latin1};
+
+// The heaters and the speed factor, on the last prompt's row.
+inline constexpr FormText print_printer_label{text_column, speed_prompt.row,
+                                              "Imprimante:       "};
 
 // Emptied as the screen starts: the three prompts' rows.
 inline constexpr int print_cleared_rows[] = {print_keys.row, print_message_row,

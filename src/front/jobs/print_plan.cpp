@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <numbers>
 #include <ctime>
 
 #include "text/latin1_literal.h"
@@ -9,55 +11,83 @@
 namespace front {
 
 void PrintPlan::add_line(std::uint64_t file_line, std::string_view text) {
-  std::uint64_t before = summary_.layers_so_far();
+  // Marks for the lines up to this one; lines the file skips share one.
+  while (static_cast<std::uint64_t>(seconds_marks_.size()) * lines_per_mark <= file_line)
+    seconds_marks_.push_back(static_cast<float>(summary_.planned_seconds()));
+  const std::uint64_t layers = summary_.layers_so_far();
+  const std::uint64_t stops = summary_.stops_so_far();
   summary_.add_line(text.data(), text.size());
-  if (summary_.layers_so_far() != before)
-    marks_.push_back({file_line, summary_.planned_seconds()});
+  if (summary_.layers_so_far() != layers) layer_starts_.push_back(file_line);
+  if (summary_.stops_so_far() != stops)
+    stop_marks_.push_back({file_line + 1, summary_.planned_seconds()});
   last_line_ = file_line;
 }
 
 void PrintPlan::finish() {
   total_seconds_ = summary_.finish().seconds;
-  for (Mark& mark : marks_) mark.seconds_before = std::min(mark.seconds_before, total_seconds_);
+  for (float& mark : seconds_marks_) mark = std::min(mark, static_cast<float>(total_seconds_));
+  whole_ = {};
+  add_between(0, last_line_ + 1, whole_);
+}
+
+std::size_t PrintPlan::pace_class_at(std::uint64_t file_line) const {
+  const std::uint64_t start = file_line / lines_per_mark * lines_per_mark;
+  const std::uint64_t end = std::min(start + lines_per_mark, last_line_ + 1);
+  if (end <= start) return 0;
+  const double ms_per_line =
+      (seconds_before(end) - seconds_before(start)) * 1000.0 / static_cast<double>(end - start);
+  std::size_t pace_class = 0;
+  for (double bound = 0.25; pace_class + 1 < pace_classes && ms_per_line >= bound;
+       bound *= std::numbers::sqrt2)
+    ++pace_class;
+  return pace_class;
+}
+
+void PrintPlan::add_between(std::uint64_t from_line, std::uint64_t to_line,
+                            Stretch& into) const {
+  const double sign = to_line >= from_line ? 1.0 : -1.0;
+  std::uint64_t line = std::min(from_line, to_line);
+  const std::uint64_t end = std::min(std::max(from_line, to_line), last_line_ + 1);
+  while (line < end) {
+    const std::uint64_t next = std::min(end, (line / lines_per_mark + 1) * lines_per_mark);
+    const std::size_t pace_class = pace_class_at(line);
+    into.seconds[pace_class] += sign * (seconds_before(next) - seconds_before(line));
+    into.lines[pace_class] += sign * static_cast<double>(next - line);
+    line = next;
+  }
 }
 
 std::uint64_t PrintPlan::layer_at(std::uint64_t file_line) const {
-  auto after = std::upper_bound(marks_.begin(), marks_.end(), file_line,
-                                [](std::uint64_t line, const Mark& m) { return line < m.first_line; });
-  return static_cast<std::uint64_t>(after - marks_.begin());
+  auto after = std::upper_bound(layer_starts_.begin(), layer_starts_.end(), file_line);
+  return static_cast<std::uint64_t>(after - layer_starts_.begin());
 }
 
 double PrintPlan::seconds_before(std::uint64_t file_line) const {
-  std::uint64_t layer = layer_at(file_line);
-  if (layer == 0) return 0;
-  const Mark& start = marks_[layer - 1];
-  std::uint64_t end_line = layer < marks_.size() ? marks_[layer].first_line : last_line_ + 1;
-  double end_seconds = layer < marks_.size() ? marks_[layer].seconds_before : total_seconds_;
-  double share = end_line > start.first_line
-                     ? static_cast<double>(file_line - start.first_line) /
-                           static_cast<double>(end_line - start.first_line)
-                     : 0.0;
-  return start.seconds_before + share * (end_seconds - start.seconds_before);
-}
-
-void TimeLeft::update(Clock::time_point now, double estimated_done_seconds, bool heating) {
-  done_ = estimated_done_seconds;
-  if (heating || !anchored_) {
-    anchored_ = true;
-    anchor_time_ = now;
-    anchor_estimate_ = estimated_done_seconds;
-    return;
+  if (file_line > last_line_) return total_seconds_;
+  // The marks on either side, of every kind.
+  const std::uint64_t mark = file_line / lines_per_mark;
+  if (mark >= seconds_marks_.size()) return total_seconds_;
+  std::uint64_t start_line = mark * lines_per_mark;
+  double start_seconds = seconds_marks_[mark];
+  const bool last = mark + 1 >= seconds_marks_.size();
+  std::uint64_t end_line = last ? last_line_ + 1 : start_line + lines_per_mark;
+  double end_seconds = last ? total_seconds_ : seconds_marks_[mark + 1];
+  auto after =
+      std::upper_bound(stop_marks_.begin(), stop_marks_.end(), file_line,
+                       [](std::uint64_t line, const StopMark& m) { return line < m.line; });
+  if (after != stop_marks_.begin() && std::prev(after)->line >= start_line) {
+    start_line = std::prev(after)->line;
+    start_seconds = std::prev(after)->seconds_before;
   }
-  // Too little of the estimate gone by to tell a pace from noise.
-  constexpr double least_estimate_seconds = 30.0;
-  double estimated = estimated_done_seconds - anchor_estimate_;
-  if (estimated >= least_estimate_seconds)
-    pace_ = std::chrono::duration<double>(now - anchor_time_).count() / estimated;
-}
-
-double TimeLeft::seconds_left(double estimated_total_seconds) const {
-  if (!anchored_) return -1;
-  return std::max(0.0, estimated_total_seconds - done_) * pace_;
+  if (after != stop_marks_.end() && after->line < end_line) {
+    end_line = after->line;
+    end_seconds = after->seconds_before;
+  }
+  const double share = end_line > start_line
+                           ? static_cast<double>(file_line - start_line) /
+                                 static_cast<double>(end_line - start_line)
+                           : 0.0;
+  return std::min(total_seconds_, start_seconds + share * (end_seconds - start_seconds));
 }
 
 std::string duration_text(double seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <chrono>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -10,49 +11,59 @@
 
 namespace front {
 
-// Where the layers of a file start and how much of the estimated time comes
-// before each, from the summary's planner: one mark a layer, never one a
-// line, so that memory stays flat however long the file.
+// Where the layers of a file start, and how much of the estimated time
+// comes before its lines, from the summary's planner: one mark a layer, one
+// every few lines and one after each stop of the machine (where the
+// planner's lookahead is emptied at once), kept compactly (half a megabyte
+// for the program's own file), so that the time of what remains follows
+// the moves closely and memory stays flat however long the file.
 class PrintPlan {
  public:
   void add_line(std::uint64_t file_line, std::string_view text);
   void finish();
 
-  std::uint64_t layers() const { return marks_.size(); }
+  std::uint64_t layers() const { return layer_starts_.size(); }
   // 1 for the first layer's lines; 0 before it.
   std::uint64_t layer_at(std::uint64_t file_line) const;
-  // Estimated seconds of the moves before |file_line|, within a layer in
-  // proportion to its lines.
+  // Estimated seconds of the moves before |file_line|, within a few lines
+  // in proportion to them.
   double seconds_before(std::uint64_t file_line) const;
   double total_seconds() const { return total_seconds_; }
 
+  // File lines between two time marks.
+  static constexpr std::uint64_t lines_per_mark = 32;
+
+  // The stretches between two marks are told apart by their planned
+  // seconds a line, in classes a factor of the square root of 2 apart
+  // from a quarter of a millisecond: a link that answers every line in the
+  // same time slows short moves more than long ones, so a print's pace is
+  // measured for each class apart.
+  static constexpr std::size_t pace_classes = 24;
+  using ByClass = std::array<double, pace_classes>;
+  struct Stretch {
+    ByClass seconds{};
+    ByClass lines{};
+  };
+  std::size_t pace_class_at(std::uint64_t file_line) const;
+  // Adds to |into| the planned seconds and the lines from |from_line| to
+  // before |to_line|, by class; subtracts them when |to_line| comes first.
+  void add_between(std::uint64_t from_line, std::uint64_t to_line, Stretch& into) const;
+  const Stretch& whole() const { return whole_; }
+
  private:
-  struct Mark {
-    std::uint64_t first_line;
+  summary::PrintSummary summary_;
+  std::vector<std::uint64_t> layer_starts_;
+  // Seconds before file line i * lines_per_mark; single precision keeps a
+  // few milliseconds over twelve hours.
+  std::vector<float> seconds_marks_;
+  struct StopMark {
+    std::uint64_t line;  // the line after the stop
     double seconds_before;
   };
-  summary::PrintSummary summary_;
-  std::vector<Mark> marks_;
+  std::vector<StopMark> stop_marks_;
   std::uint64_t last_line_ = 0;
   double total_seconds_ = 0;
-};
-
-// Time left: the estimate of what remains, scaled by how the print has gone
-// against the estimate so far (heating waits are not in the estimate, so
-// the pace is measured from the end of the last one).
-class TimeLeft {
- public:
-  using Clock = std::chrono::steady_clock;
-  void update(Clock::time_point now, double estimated_done_seconds, bool heating);
-  // Seconds, or a negative value when nothing is known yet.
-  double seconds_left(double estimated_total_seconds) const;
-
- private:
-  bool anchored_ = false;
-  Clock::time_point anchor_time_{};
-  double anchor_estimate_ = 0;
-  double done_ = 0;
-  double pace_ = 1.0;  // real seconds per estimated second
+  Stretch whole_;
 };
 
 // "11 h 42 min", "3 min", "moins d'une minute".

@@ -14,15 +14,27 @@ struct PrintStatus {
   std::uint64_t layer = 0;
   std::uint64_t layers = 0;
   printer::Temperatures temperatures;
+  int speed_percent = 100;
   bool paused = false;
   bool heating = false;
   double seconds_left = -1;  // negative: not known yet
 };
 
-// "ligne 1234/4116329 (0,0 %) - couche 3/486 - buse 200/200 °C - reste
-// 11 h 40 min - fin vers 09:37" (ISO-8859-1), shorter than |columns| so that
-// it never reaches the last column, where terminals wrap: the end time goes
-// first when room runs out, then the time left, the temperature, the layer.
-std::string print_progress_line(const PrintStatus& status, int columns);
+// Whether the progress line carries the temperatures and the speed factor,
+// or leaves them to a row of their own (printer_state_text).
+enum class PrinterState { in_line, apart };
+
+// "ligne 1234/4116329 (0,0 %) - couche 3/486 - buse 200/200 °C - plateau
+// 60/60 °C - vitesse 120 % - reste 11 h 40 min - fin vers 09:37"
+// (ISO-8859-1; the speed only when it is not 100 %), shorter than |columns|
+// so that it never reaches the last column, where terminals wrap. When room
+// runs out the end time goes first, then the layer, the bed, the speed, the
+// time left and the nozzle; the line's count stays.
+std::string print_progress_line(const PrintStatus& status, int columns,
+                                PrinterState printer = PrinterState::in_line);
+
+// "buse 200/200 °C - plateau 60/60 °C - vitesse 100 %", "chauffe" for
+// "buse" during a heating wait; the speed always.
+std::string printer_state_text(const PrintStatus& status);
 
 }  // namespace front

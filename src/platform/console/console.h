@@ -30,6 +30,7 @@ constexpr std::uint16_t keypad_add = 0x6B;
 constexpr std::uint16_t keypad_subtract = 0x6D;
 constexpr std::uint16_t keypad_decimal = 0x6E;
 constexpr std::uint16_t keypad_divide = 0x6F;
+constexpr std::uint16_t plus = 0xBB;  // the main keyboard's + (and =)
 constexpr std::uint16_t comma = 0xBC;
 constexpr std::uint16_t minus = 0xBD;
 constexpr std::uint16_t period = 0xBE;

@@ -48,6 +48,7 @@ std::uint16_t code_for_character(wint_t c) {
   if (c >= L'A' && c <= L'Z') return static_cast<std::uint16_t>(virtual_key::letter_a + (c - L'A'));
   switch (c) {
     case L'-': return virtual_key::minus;
+    case L'+': return virtual_key::plus;
     case L'.': return virtual_key::period;
     case L',': return virtual_key::comma;
     case L'\r':
