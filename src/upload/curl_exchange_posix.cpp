@@ -252,8 +252,12 @@ class CurlExchange final : public HttpExchange {
     curl_slist* headers = nullptr;
     for (const Header& header : request.headers)
       headers = lib.slist_append(headers, (header.name + ": " + header.value).c_str());
-    // No waiting for "100 Continue": hosts answer straight away.
-    headers = lib.slist_append(headers, "Expect:");
+    // A body waits for the host's "100 Continue" (at most a second, for a
+    // host that never says it): a host that refuses the request, a wrong
+    // key say, answers before the body and its answer is read, where one
+    // that closed the connection under a body on its way would reset it
+    // and take its answer with it.
+    headers = lib.slist_append(headers, request.body ? "Expect: 100-continue" : "Expect:");
 
     lib.easy_setopt(curl, CURLOPT_URL, request.url.c_str());
     lib.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
