@@ -85,6 +85,8 @@ kill "$simulator" 2>/dev/null || true
 wait "$simulator" 2>/dev/null || true
 simulator=
 [[ $status == 0 ]] || fail "exit status $status: $(tr -d '\r' <errors.txt)"
-grep -v -e '^M110' -e '^M105' executed.txt >printed.txt || true
+# Less the host's own lines: M110, its temperature requests and reports
+# (M105, M115, M155) and the speed factor it gives back (M220).
+grep -v -e '^M110' -e '^M105' -e '^M115' -e '^M155' -e '^M220' executed.txt >printed.txt || true
 cmp -s printed.txt prefix.g || fail "the printer did not execute the file's lines once each, in order"
 echo "windows-print-test: ok ($prefix_lines lines through $port_name -> $pty)"

@@ -24,12 +24,15 @@ cd "$work"
 printf 'G90\nG28\nG1 F600 X-70.000 Y72.000 Z0.300\n' >visor.g
 digest() { sha256sum <"$1" | cut -d' ' -f1; }
 fail=0
+# The local Moonraker answers that it did not start the print: exit 4.
 for kind in octoprint prusalink moonraker; do
+  wanted=0
+  [[ $kind == moonraker ]] && wanted=4
   status=0
   VISOR_API_KEY=$key bash "$root/scripts/wine-run.sh" "$exe" \
     --send "http://127.0.0.1:$port/$kind" --from visor.g --start --json >"$kind.json" \
     2>"$kind.err" || status=$?
-  if [[ $status == 0 && -f $kind/visor.g && $(digest "$kind/visor.g") == "$(digest visor.g)" ]] &&
+  if [[ $status == "$wanted" && -f $kind/visor.g && $(digest "$kind/visor.g") == "$(digest visor.g)" ]] &&
      grep -q "\"kind\":\"$kind\"" "$kind.json" && ! grep -q "$key" "$kind.json" "$kind.err"; then
     echo "windows-send-test: ok: $kind"
   else
