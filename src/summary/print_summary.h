@@ -57,6 +57,8 @@ class PrintSummary {
   // lookahead's last few moves not yet), and the levels reached.
   double planned_seconds() const { return planner_.seconds(); }
   std::uint64_t layers_so_far() const { return figures_.layers; }
+  // The Z of the last level reached.
+  double level_z_so_far() const { return top_level_; }
 
  private:
   void move(const MoveWords& words);

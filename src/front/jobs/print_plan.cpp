@@ -12,7 +12,7 @@ void PrintPlan::add_line(std::uint64_t file_line, std::string_view text) {
   std::uint64_t before = summary_.layers_so_far();
   summary_.add_line(text.data(), text.size());
   if (summary_.layers_so_far() != before)
-    marks_.push_back({file_line, summary_.planned_seconds()});
+    marks_.push_back({file_line, summary_.planned_seconds(), summary_.level_z_so_far()});
   last_line_ = file_line;
 }
 
@@ -25,6 +25,11 @@ std::uint64_t PrintPlan::layer_at(std::uint64_t file_line) const {
   auto after = std::upper_bound(marks_.begin(), marks_.end(), file_line,
                                 [](std::uint64_t line, const Mark& m) { return line < m.first_line; });
   return static_cast<std::uint64_t>(after - marks_.begin());
+}
+
+double PrintPlan::layer_z_mm(std::uint64_t layer) const {
+  if (layer == 0 || layer > marks_.size()) return 0;
+  return marks_[layer - 1].z_mm;
 }
 
 double PrintPlan::seconds_before(std::uint64_t file_line) const {

@@ -21,6 +21,8 @@ class PrintPlan {
   std::uint64_t layers() const { return marks_.size(); }
   // 1 for the first layer's lines; 0 before it.
   std::uint64_t layer_at(std::uint64_t file_line) const;
+  // The Z of |layer| (1 for the first), 0 before the first.
+  double layer_z_mm(std::uint64_t layer) const;
   // Estimated seconds of the moves before |file_line|, within a layer in
   // proportion to its lines.
   double seconds_before(std::uint64_t file_line) const;
@@ -30,6 +32,7 @@ class PrintPlan {
   struct Mark {
     std::uint64_t first_line;
     double seconds_before;
+    double z_mm;
   };
   summary::PrintSummary summary_;
   std::vector<Mark> marks_;
