@@ -13,6 +13,8 @@ trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$work"' EXIT
 cd "$work"
 mkdir locks
 export VISOR_SERIAL_LOCK_DIR="$work/locks"
+# The prints' journals stay here too, out of the user's own state folder.
+export XDG_STATE_HOME="$work/state"
 "$build/visor-gcode" --calibration 0 --temperature 200 --speed 230 --output visor.g 2>/dev/null
 if [ -n "${VISOR_PRINT_BENCH_LINES:-}" ]; then
   head -n "$VISOR_PRINT_BENCH_LINES" visor.g >part.g

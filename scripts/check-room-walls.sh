@@ -18,10 +18,11 @@ walls=(
   "upload      text platform"
   "platform    text"
   "settings    text platform upload"
-  "front/jobs  text toolpath summary printer placement channel upload platform settings"
-  "front/cli   front/jobs text toolpath summary printer placement channel upload platform settings"
-  "front/form  front/jobs text toolpath summary printer placement channel upload platform settings"
-  "front/app   front/cli front/form front/jobs text toolpath summary printer placement channel upload platform settings"
+  "journal     text platform"
+  "front/jobs  text toolpath summary printer placement channel upload platform settings journal"
+  "front/cli   front/jobs text toolpath summary printer placement channel upload platform settings journal"
+  "front/form  front/jobs text toolpath summary printer placement channel upload platform settings journal"
+  "front/app   front/cli front/form front/jobs text toolpath summary printer placement channel upload platform settings journal"
 )
 
 # The room of an included path: front's rooms by their second part.

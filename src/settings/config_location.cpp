@@ -17,9 +17,12 @@ std::string without_final_separators(std::string path, const char* separators) {
 
 }  // namespace
 
-std::optional<ConfigPlace> xdg_config_place(const std::optional<std::string>& xdg_config_home,
-                                            const std::optional<std::string>& home) {
-  const std::string tail = std::string("/") + program_folder + "/" + file_name;
+namespace {
+
+// |tail| under the XDG variable's folder, else under |fallback| in the home.
+std::optional<ConfigPlace> xdg_place(const std::optional<std::string>& xdg_home,
+                                     const std::optional<std::string>& home,
+                                     const std::string& fallback, const std::string& tail) {
   std::optional<std::string> shown_home;
   if (usable(home)) shown_home = without_final_separators(*home, "/");
   auto shown = [&](const std::string& path) {
@@ -29,16 +32,36 @@ std::optional<ConfigPlace> xdg_config_place(const std::optional<std::string>& xd
     tilde.append(path, shown_home->size());
     return tilde;
   };
-  if (usable(xdg_config_home) && xdg_config_home->front() == '/') {
-    std::string path = without_final_separators(*xdg_config_home, "/");
+  if (usable(xdg_home) && xdg_home->front() == '/') {
+    std::string path = without_final_separators(*xdg_home, "/");
     if (path == "/") path.clear();
     path += tail;
     return ConfigPlace{path, shown(path)};
   }
   if (!shown_home) return std::nullopt;
   std::string base = *shown_home == "/" ? "" : *shown_home;
-  std::string path = base + "/.config" + tail;
+  std::string path = base + fallback + tail;
   return ConfigPlace{path, shown(path)};
+}
+
+}  // namespace
+
+std::optional<ConfigPlace> xdg_config_place(const std::optional<std::string>& xdg_config_home,
+                                            const std::optional<std::string>& home) {
+  return xdg_place(xdg_config_home, home, "/.config",
+                   std::string("/") + program_folder + "/" + file_name);
+}
+
+std::optional<ConfigPlace> xdg_state_folder(const std::optional<std::string>& xdg_state_home,
+                                            const std::optional<std::string>& home) {
+  return xdg_place(xdg_state_home, home, "/.local/state", std::string("/") + program_folder);
+}
+
+std::optional<ConfigPlace> localappdata_state_folder(
+    const std::optional<std::string>& localappdata) {
+  if (!usable(localappdata)) return std::nullopt;
+  std::string path = without_final_separators(*localappdata, "\\/") + "\\" + program_folder;
+  return ConfigPlace{path, path};
 }
 
 std::optional<ConfigPlace> appdata_config_place(const std::optional<std::string>& appdata) {

@@ -4,7 +4,7 @@
 #include <string>
 
 // Where the configuration file is: the XDG base directories on Linux,
-// %APPDATA% on Windows. The variables' values come in, so that the rule is
+// %APPDATA% on Windows; and the state folder beside it. The variables' values come in, so that the rule is
 // tested everywhere; the system's own side reads them.
 namespace settings {
 
@@ -24,6 +24,16 @@ std::optional<ConfigPlace> appdata_config_place(const std::optional<std::string>
 
 // This system's place, from its environment.
 std::optional<ConfigPlace> config_place();
+
+// The folder of the program's state (what a run leaves for the next, such
+// as the journals of prints): $XDG_STATE_HOME/visor-gcode, else
+// ~/.local/state/visor-gcode, with the same rules as the configuration's.
+std::optional<ConfigPlace> xdg_state_folder(const std::optional<std::string>& xdg_state_home,
+                                            const std::optional<std::string>& home);
+// %LOCALAPPDATA%\visor-gcode; none when LOCALAPPDATA is unset or empty.
+std::optional<ConfigPlace> localappdata_state_folder(const std::optional<std::string>& localappdata);
+// This system's state folder, from its environment.
+std::optional<ConfigPlace> state_folder();
 
 // The home folder, for "~/" in the file's paths; none when not known.
 std::optional<std::string> home_folder();

@@ -57,4 +57,35 @@ TEST(ConfigLocation, OnWindowsIsUnderAppData) {
   EXPECT_FALSE(settings::appdata_config_place(""));
 }
 
+// The state folder shares the configuration's rules; what differs is its
+// own variable and the fallback under the home.
+TEST(ConfigLocation, StateFolderFollowsXdgStateHomeElseLocalState) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> xdg, home;
+    const char* path;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"XDG set", "/srv/state/", "/home/ana", "/srv/state/visor-gcode"},
+      {"XDG unset", std::nullopt, "/home/ana", "/home/ana/.local/state/visor-gcode"},
+      {"XDG relative", "state", "/home/ana", "/home/ana/.local/state/visor-gcode"},
+      {"neither", std::nullopt, std::nullopt, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<settings::ConfigPlace> place = settings::xdg_state_folder(c.xdg, c.home);
+    if (!c.path) {
+      EXPECT_FALSE(place);
+      continue;
+    }
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->path, c.path);
+  }
+  std::optional<settings::ConfigPlace> windows =
+      settings::localappdata_state_folder("C:\\Users\\Ana\\AppData\\Local\\");
+  ASSERT_TRUE(windows);
+  EXPECT_EQ(windows->path, "C:\\Users\\Ana\\AppData\\Local\\visor-gcode");
+  EXPECT_FALSE(settings::localappdata_state_folder(""));
+}
+
 }  // namespace

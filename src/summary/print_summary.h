@@ -60,6 +60,8 @@ class PrintSummary {
   // Times the machine came to rest (heating, homing): every move before
   // is then in planned_seconds().
   std::uint64_t stops_so_far() const { return stops_; }
+  // The Z of the last level reached.
+  double level_z_so_far() const { return top_level_; }
 
  private:
   void move(const MoveWords& words);

@@ -1,12 +1,14 @@
 // Prints through a real pseudo-terminal to the printer simulator, the way a
 // user prints: the program's own port, lock, signals and messages.
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "e2e_support.h"
+#include "journal/journal_text.h"
 #include "test_support.h"
 
 namespace {
@@ -28,19 +30,27 @@ const std::string simulator;
 // The first lines of the program's own file: the heating, the first layers.
 constexpr int prefix_lines = 3000;
 
-const std::string& prefix_file() {
+// The first |count| lines of the program's own file, made once a count.
+const std::string& first_lines_file(int count) {
   static TempDir dir;
-  static std::string path;
+  static std::map<int, std::string> paths;
+  std::string& path = paths[count];
   if (path.empty()) {
+    const std::string name = "first" + std::to_string(count) + ".g";
     int status = run_shell(dir.path(),
                            program + " --calibration 0 --temperature 200 --speed 230 "
                                      "--output - 2>/dev/null | head -n " +
-                               std::to_string(prefix_lines) + " >prefix.g");
+                               std::to_string(count) + " >" + name);
     EXPECT_EQ(status, 0);
-    path = dir.file("prefix.g");
+    path = dir.file(name);
   }
   return path;
 }
+
+const std::string& prefix_file() { return first_lines_file(prefix_lines); }
+
+// Three layers: the second begins at the Z0.2 lines after line 3555.
+constexpr int layered_lines = 7200;
 
 struct PrintRun {
   int status = -1;
@@ -55,14 +65,16 @@ struct PrintRun {
 // $pid the program's.
 PrintRun print_prefix(const TempDir& dir, const std::string& simulator_options,
                       const std::string& print_options = "", const std::string& during = "",
-                      const std::string& before = "") {
+                      const std::string& before = "",
+                      const std::string& file = prefix_file()) {
   std::string script =
       "(mkdir -p locks; " + simulator + " --executed executed.txt " + simulator_options +
       " >port.txt & sim=$!; "
       "for i in $(seq 200); do [ -s port.txt ] && break; sleep 0.05; done; "
       "port=$(head -n 1 port.txt); " + before + " :; "
-      "VISOR_SERIAL_LOCK_DIR=locks LC_ALL=C.UTF-8 " + program + " --print \"$port\" --from " +
-      shell_quote(prefix_file()) + " " + print_options + " 2>errors.txt & pid=$!; " + during +
+      "VISOR_SERIAL_LOCK_DIR=locks LC_ALL=C.UTF-8 XDG_STATE_HOME=" + shell_quote(dir.file("state")) +
+      " " + program + " --print \"$port\" --from " +
+      shell_quote(file) + " " + print_options + " 2>errors.txt & pid=$!; " + during +
       " :; wait $pid; status=$?; "
       // The simulator ends once the port is closed; it writes what it
       // executed as it ends.
@@ -98,6 +110,18 @@ std::vector<std::string> file_lines(const std::string& path, std::size_t count) 
   return lines;
 }
 
+// The journal the print left for the simulator's port, read back.
+journal::JournalRecord port_journal(const TempDir& dir,
+                                    journal::JournalRead expected = journal::JournalRead::whole) {
+  std::string port = read_file(dir.file("port.txt"));
+  port = port.substr(0, port.find('\n'));
+  std::string path = dir.file("state/visor-gcode/" + journal::journal_file_name(port));
+  journal::JournalRecord record;
+  std::string error;
+  EXPECT_EQ(journal::read_journal(read_file(path), record, error), expected) << path << ": " << error;
+  return record;
+}
+
 const std::vector<std::string> switch_off = {"M104 S0", "M140 S0", "M107", "M84"};
 
 class PrintEndToEnd : public ::testing::Test {
@@ -118,6 +142,13 @@ TEST_F(PrintEndToEnd, PrintsEveryLineOnceInOrderAndLogsTheExchange) {
   EXPECT_NE(log.find("> N1 "), std::string::npos);
   EXPECT_NE(log.find("< ok"), std::string::npos);
   EXPECT_TRUE(test_support::directory_entries(dir.file("locks")).empty());
+  journal::JournalRecord kept = port_journal(dir, journal::JournalRead::whole);
+  EXPECT_EQ(kept.end, journal::PrintEnd::done);
+  EXPECT_EQ(kept.file_path, prefix_file());
+  EXPECT_EQ(kept.file_size_bytes, read_file(prefix_file()).size());
+  EXPECT_EQ(kept.acknowledged_line, static_cast<std::uint64_t>(prefix_lines));
+  EXPECT_EQ(kept.layers, 1u);
+  EXPECT_EQ(kept.layer, 1u);
 }
 
 TEST_F(PrintEndToEnd, ADisconnectSaysWhereAndShowsTheLastExchanges) {
@@ -129,6 +160,41 @@ TEST_F(PrintEndToEnd, ADisconnectSaysWhereAndShowsTheLastExchanges) {
   EXPECT_NE(run.errors.find("à la ligne"), std::string::npos) << run.errors;
   std::vector<std::string> lines = file_lines(prefix_file(), run.executed.size());
   EXPECT_EQ(run.executed, lines);
+  journal::JournalRecord kept = port_journal(dir, journal::JournalRead::whole);
+  EXPECT_EQ(kept.end, journal::PrintEnd::failed);
+  EXPECT_FALSE(kept.failure.empty());
+  EXPECT_GT(kept.acknowledged_line, 600u);
+  EXPECT_LE(kept.acknowledged_line, run.executed.size());
+}
+
+// Killed outright mid-print: the journal left is the last one written,
+// whole, with no end; the one seen during the print is whole too. The
+// printer falls silent before the file's end, so the kill always comes
+// mid-print.
+TEST_F(PrintEndToEnd, AKilledProgramLeavesItsLastJournalWithoutAnEnd) {
+  std::string during =
+      "j=state/visor-gcode/print-pts_2f$(basename \"$port\").journal; "
+      "for i in $(seq 600); do grep -q '^layer = 2$' \"$j\" 2>/dev/null && break; sleep 0.05; done; "
+      "cp \"$j\" during.journal; kill -KILL $pid";
+  PrintRun run = print_prefix(dir, "--heating-ms 100 --silent-at 5000", "", during, "",
+                              first_lines_file(layered_lines));
+  EXPECT_EQ(run.status, 128 + 9) << run.errors;
+  journal::JournalRecord seen;
+  std::string error;
+  ASSERT_EQ(journal::read_journal(read_file(dir.file("during.journal")), seen, error),
+            journal::JournalRead::whole)
+      << error;
+  EXPECT_EQ(seen.layer, 2u);
+  EXPECT_EQ(seen.layer_z_mm, 0.2);
+  EXPECT_EQ(seen.end, journal::PrintEnd::none);
+  journal::JournalRecord kept = port_journal(dir, journal::JournalRead::whole);
+  EXPECT_EQ(kept.end, journal::PrintEnd::none);
+  EXPECT_EQ(kept.layers, 3u);
+  EXPECT_EQ(kept.file_path, first_lines_file(layered_lines));
+  EXPECT_GE(kept.acknowledged_line, seen.acknowledged_line);
+  EXPECT_LT(kept.acknowledged_line, 5000u);
+  // Every line the journal counts as acknowledged reached the printer.
+  EXPECT_GE(run.executed.size(), kept.acknowledged_line);
 }
 
 TEST_F(PrintEndToEnd, StopSignalCancelsSwitchesOffAndEndsAsTheSignal) {
@@ -144,6 +210,7 @@ TEST_F(PrintEndToEnd, StopSignalCancelsSwitchesOffAndEndsAsTheSignal) {
   EXPECT_EQ(tail, switch_off);
   std::vector<std::string> printed(run.executed.begin(), run.executed.end() - 4);
   EXPECT_EQ(printed, file_lines(prefix_file(), printed.size()));
+  EXPECT_EQ(port_journal(dir, journal::JournalRead::whole).end, journal::PrintEnd::cancelled);
 }
 
 TEST_F(PrintEndToEnd, AHangUpDoesNotEndThePrint) {

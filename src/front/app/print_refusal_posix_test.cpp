@@ -18,9 +18,11 @@ using test_support::run_shell;
 using test_support::shell_quote;
 using test_support::TempDir;
 
-// The program, reading the configuration file under |config_home| only.
+// The program, reading the configuration file under |config_home| only
+// and keeping its state there too.
 std::string program_with(const TempDir& config_home) {
-  return "LC_ALL=C.UTF-8 XDG_CONFIG_HOME=" + shell_quote(config_home.path()) + " " + program;
+  return "LC_ALL=C.UTF-8 XDG_CONFIG_HOME=" + shell_quote(config_home.path()) +
+         " XDG_STATE_HOME=" + shell_quote(config_home.path()) + " " + program;
 }
 
 TEST(PrintRefusal, RefusesBeforeWritingAnything) {

@@ -176,8 +176,9 @@ int print_prepared(platform::SerialPort& port, PrintJob& job, const std::string&
 }
 
 int print_file(platform::SerialPort& port, const std::string& path, bool own_file,
-               const PrintOptions& options) {
+               const PrintOptions& options, const toolpath::EnteredValues* own_values) {
   PrintJob job;
+  if (own_values) job.set_own_values(*own_values);
   std::string error;
   if (said_refusal(job.prepare(path, own_file, options, error), error)) return 1;
   return print_prepared(port, job, path, options);
@@ -208,14 +209,15 @@ int run_generate_then_print(const CommandLine& command) {
   if (!open_print_port(command.print, port)) return 1;
   int status = run_command_line(command);
   if (status != 0) return status;
-  return print_file(port, command.output_path, true, command.print);
+  return print_file(port, command.output_path, true, command.print, &command.values);
 }
 
 int run_form_then_print(const CommandLine& command) {
   platform::SerialPort port;
   if (!open_print_port(command.print, port)) return 1;
-  return run_form_program(nullptr, [&](platform::Console& console, platform::ScreenModel& screen) {
-    return print_in_form(console, screen, port, command.output_path, command.print);
+  return run_form_program(nullptr, [&](platform::Console& console, platform::ScreenModel& screen,
+                                        const toolpath::EnteredValues& values) {
+    return print_in_form(console, screen, port, command.output_path, command.print, values);
   });
 }
 

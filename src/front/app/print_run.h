@@ -18,9 +18,10 @@ bool open_print_port(const PrintOptions& options, platform::SerialPort& port);
 
 // Prints the file at |path| on the opened port, with a progress line on
 // standard error; |own_file| when it is the program's own file, sent as it
-// is. Returns the exit status (a stop signal ends the process as it would).
+// is, made of |own_values| when they are known. Returns the exit status (a
+// stop signal ends the process as it would).
 int print_file(platform::SerialPort& port, const std::string& path, bool own_file,
-               const PrintOptions& options);
+               const PrintOptions& options, const toolpath::EnteredValues* own_values = nullptr);
 
 // The command lines that print: --from FILE, the three values then the
 // print, the form then the print.

@@ -134,8 +134,9 @@ printer::PrintRequest PrintScreenKeys::cancel() {
 
 int print_in_form(platform::Console& console, platform::ScreenModel& screen,
                   platform::SerialPort& port, const std::string& path,
-                  const PrintOptions& options) {
+                  const PrintOptions& options, const toolpath::EnteredValues& own_values) {
   PrintJob job;
+  job.set_own_values(own_values);
   std::string error;
   if (!job.prepare(path, true, options, error)) {
     console.close();

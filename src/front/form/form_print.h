@@ -9,6 +9,7 @@
 #include "platform/console/screen_model.h"
 #include "platform/serial/serial_port.h"
 #include "printer/print_control.h"
+#include "toolpath/entered_values.h"
 
 namespace front {
 
@@ -42,6 +43,6 @@ class PrintScreenKeys final : public printer::PrintControl {
 // says how the print ended; returns the exit status.
 int print_in_form(platform::Console& console, platform::ScreenModel& screen,
                   platform::SerialPort& port, const std::string& path,
-                  const PrintOptions& options);
+                  const PrintOptions& options, const toolpath::EnteredValues& own_values);
 
 }  // namespace front

@@ -64,7 +64,7 @@ int run_form(platform::Console& console, platform::ScreenModel& screen, FormAfte
   const int sent_status = after ? after->run(screen, console, result.sha256_hex, sent_line) : 0;
   if (after) console.discard_pending();
   if (follow_up) {
-    int status = follow_up(console, screen);
+    int status = follow_up(console, screen, values);
     (void)platform::write_output_text(std::string("Fichier créé: "_latin1) + default_output_name +
                                       " (dans répertoire courant)\n"_latin1);
     return status;

@@ -4,6 +4,7 @@
 
 #include "platform/console/console.h"
 #include "platform/console/screen_model.h"
+#include "toolpath/entered_values.h"
 
 namespace front {
 
@@ -11,7 +12,9 @@ class FormAfterWritten;
 
 // What follows the file in the form's frame instead of the final pause (the
 // print screen): runs on the open console, closes it, returns the status.
-using FormFollowUp = std::function<int(platform::Console&, platform::ScreenModel&)>;
+// It is told the values the file was made of.
+using FormFollowUp = std::function<int(platform::Console&, platform::ScreenModel&,
+                                       const toolpath::EnteredValues&)>;
 
 // The full-screen French form in the user's terminal: asks for the three
 // values, generates the file with progress and echo, waits for a key.

@@ -1,8 +1,10 @@
 #include "front/jobs/print_job.h"
 
 #include "front/jobs/port_link.h"
+#include "front/jobs/print_journal_watch.h"
 #include "platform/display_text.h"
 #include "platform/stop_signals.h"
+#include "settings/config_location.h"
 #include "text/latin1_literal.h"
 
 namespace front {
@@ -47,9 +49,16 @@ bool PrintJob::prepare(const std::string& path, bool own_file, const PrintOption
 }
 
 bool PrintJob::check_file(const std::string& path, bool own_file, std::string& error) {
+  path_ = path;
   printer::LineRules rules = own_file ? printer::LineRules::verbatim : printer::LineRules::cleaned;
   return plan_file(path, rules, plan_, error) &&
          lines_.open(path, rules, error, checking_of(path));
+}
+
+void PrintJob::set_own_values(const toolpath::EnteredValues& values) {
+  own_values_ = journal::OwnValues{std::string(toolpath::field_text(values.calibration)),
+                                   std::string(toolpath::field_text(values.temperature)),
+                                   std::string(toolpath::field_text(values.speed))};
 }
 
 bool PrintJob::open_log(const PrintOptions& options, std::string& error) {
@@ -67,10 +76,23 @@ printer::PrintOutcome PrintJob::run(platform::SerialPort& port, bool watch_conso
   printer::PrintTimings timings;
   timings.receive_buffer_bytes = options.receive_buffer_bytes;
   printer::PortLabel label{port.name(), static_cast<unsigned>(options.baud)};
+  std::optional<std::string> folder;
+  if (std::optional<settings::ConfigPlace> state = settings::state_folder()) folder = state->path;
+  // Read again for its digest: what the journal names is the file's bytes,
+  // not the lines planned from them.
+  std::optional<JournalFile> file{JournalFile{}};
+  std::string file_reason;
+  if (describe_journal_file(path_, *file, file_reason))
+    file->own_values = own_values_;
+  else
+    file.reset();
+  JournalWatch watch(observer, plan_, folder, file, file_reason, port.name());
+  watch.begin();
   auto start = std::chrono::steady_clock::now();
   log_.start_clock();
-  printer::PrintOutcome outcome = printer::run_print(link, lines_, control, observer, timings,
+  printer::PrintOutcome outcome = printer::run_print(link, lines_, control, watch, timings,
                                                      printer::steady_print_clock(), label);
+  watch.ended(outcome);
   elapsed_seconds_ =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return outcome;

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 #include "front/jobs/exchange_log.h"
 #include "front/jobs/print_options.h"
 #include "front/jobs/print_plan.h"
+#include "journal/journal_record.h"
 #include "platform/serial/serial_port.h"
 #include "printer/file_lines.h"
 #include "printer/print_session.h"
+#include "toolpath/entered_values.h"
 
 namespace front {
 
@@ -28,6 +31,10 @@ class PrintJob {
   bool check_file(const std::string& path, bool own_file, std::string& error);
   bool open_log(const PrintOptions& options, std::string& error);
 
+  // For the program's own file: the values it was made of, for the
+  // journal of the print.
+  void set_own_values(const toolpath::EnteredValues& values);
+
   const PrintPlan& plan() const { return plan_; }
   ExchangeLog& log() { return log_; }
 
@@ -45,6 +52,8 @@ class PrintJob {
   std::string where_text(const printer::PrintOutcome& outcome) const;
 
   PrintPlan plan_;
+  std::string path_;
+  std::optional<journal::OwnValues> own_values_;
   printer::FileLines lines_;
   ExchangeLog log_;
   double elapsed_seconds_ = 0;

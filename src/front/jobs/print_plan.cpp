@@ -17,7 +17,10 @@ void PrintPlan::add_line(std::uint64_t file_line, std::string_view text) {
   const std::uint64_t layers = summary_.layers_so_far();
   const std::uint64_t stops = summary_.stops_so_far();
   summary_.add_line(text.data(), text.size());
-  if (summary_.layers_so_far() != layers) layer_starts_.push_back(file_line);
+  if (summary_.layers_so_far() != layers) {
+    layer_starts_.push_back(file_line);
+    layer_z_mm_.push_back(summary_.level_z_so_far());
+  }
   if (summary_.stops_so_far() != stops)
     stop_marks_.push_back({file_line + 1, summary_.planned_seconds()});
   last_line_ = file_line;
@@ -60,6 +63,11 @@ void PrintPlan::add_between(std::uint64_t from_line, std::uint64_t to_line,
 std::uint64_t PrintPlan::layer_at(std::uint64_t file_line) const {
   auto after = std::upper_bound(layer_starts_.begin(), layer_starts_.end(), file_line);
   return static_cast<std::uint64_t>(after - layer_starts_.begin());
+}
+
+double PrintPlan::layer_z_mm(std::uint64_t layer) const {
+  if (layer == 0 || layer > layer_z_mm_.size()) return 0;
+  return layer_z_mm_[layer - 1];
 }
 
 double PrintPlan::seconds_before(std::uint64_t file_line) const {

@@ -25,6 +25,8 @@ class PrintPlan {
   std::uint64_t layers() const { return layer_starts_.size(); }
   // 1 for the first layer's lines; 0 before it.
   std::uint64_t layer_at(std::uint64_t file_line) const;
+  // The Z of |layer| (1 for the first), 0 before the first.
+  double layer_z_mm(std::uint64_t layer) const;
   // Estimated seconds of the moves before |file_line|, within a few lines
   // in proportion to them.
   double seconds_before(std::uint64_t file_line) const;
@@ -53,12 +55,14 @@ class PrintPlan {
  private:
   summary::PrintSummary summary_;
   std::vector<std::uint64_t> layer_starts_;
+  std::vector<double> layer_z_mm_;  // each layer's Z, beside its start
   // Seconds before file line i * lines_per_mark; single precision keeps a
   // few milliseconds over twelve hours.
   std::vector<float> seconds_marks_;
   struct StopMark {
     std::uint64_t line;  // the line after the stop
     double seconds_before;
+    double z_mm;
   };
   std::vector<StopMark> stop_marks_;
   std::uint64_t last_line_ = 0;
