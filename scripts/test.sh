@@ -51,14 +51,10 @@ step_tsan() {
       ctest --test-dir build-tsan --output-on-failure -j "$jobs" --timeout 600
 }
 
-# Every test under AddressSanitizer and UBSan, at -O1 as their manuals
-# advise: they catch what they catch at -O2, and the instrumented tree
-# compiles in about half the time (the tree's compilation, not its tests,
-# was the longest part of this step on two processors).
+# Every test under AddressSanitizer and UBSan.
 step_asan() {
   bash scripts/setup-deps.sh &&
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g -DNDEBUG" \
       -DVISOR_SANITIZE=address,undefined &&
     ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" run_ctest build-asan
 }
