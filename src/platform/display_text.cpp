@@ -75,20 +75,27 @@ std::string shown_name(std::string_view name) {
 
 namespace {
 
+// The next character of |name|, to be shown: its length, with its code
+// point. What is not UTF-8, and control characters, go to |out| escaped
+// and out of |name| instead, and give 0.
+std::size_t next_shown_character(std::string& out, std::string_view& name,
+                                 char32_t& code_point) {
+  std::size_t length = utf8_sequence(name, code_point);
+  bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
+  if (length != 0 && !control) return length;
+  std::size_t bad = length == 0 ? 1 : length;
+  for (std::size_t i = 0; i < bad; ++i) append_escaped(out, static_cast<unsigned char>(name[i]));
+  name.remove_prefix(bad);
+  return 0;
+}
+
 // A name for a UTF-8 output: valid UTF-8 kept, the rest and control
 // characters escaped.
 void append_utf8_name(std::string& out, std::string_view name) {
   while (!name.empty()) {
     char32_t code_point = 0;
-    std::size_t length = utf8_sequence(name, code_point);
-    bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
-    if (length == 0 || control) {
-      std::size_t bad = length == 0 ? 1 : length;
-      for (std::size_t i = 0; i < bad; ++i)
-        append_escaped(out, static_cast<unsigned char>(name[i]));
-      name.remove_prefix(bad);
-      continue;
-    }
+    std::size_t length = next_shown_character(out, name, code_point);
+    if (length == 0) continue;
     out.append(name.substr(0, length));
     name.remove_prefix(length);
   }
@@ -102,15 +109,8 @@ void append_one_byte_name(std::string& out, std::string_view name, char32_t high
   static const char digits[] = "0123456789ABCDEF";
   while (!name.empty()) {
     char32_t code_point = 0;
-    std::size_t length = utf8_sequence(name, code_point);
-    bool control = code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);
-    if (length == 0 || control) {
-      std::size_t bad = length == 0 ? 1 : length;
-      for (std::size_t i = 0; i < bad; ++i)
-        append_escaped(out, static_cast<unsigned char>(name[i]));
-      name.remove_prefix(bad);
-      continue;
-    }
+    std::size_t length = next_shown_character(out, name, code_point);
+    if (length == 0) continue;
     if (code_point <= highest) {
       out += static_cast<char>(code_point);
     } else {
